@@ -1,0 +1,32 @@
+# Thin wrapper around CMake.  `make demo` and `make test` work on a fresh Debian machine.
+JOBS ?= $(shell nproc)
+GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+
+.PHONY: all setup build asan demo test bench clean
+
+all: build
+
+setup:
+	@scripts/setup-deps.sh
+
+build: setup
+	@cmake -S . -B build $(GEN) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build build -j $(JOBS)
+
+asan: setup
+	@cmake -S . -B build-asan $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUFM_SANITIZE=ON -DUFM_BENCHMARKS=OFF >/dev/null
+	@cmake --build build-asan -j $(JOBS)
+
+demo: build
+	@cd examples && ../build/bin/loopcut counter.ufm
+
+test: build asan
+	@cd build && ctest --output-on-failure -j $(JOBS)
+	@cd build-asan && ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	@scripts/setup-deps.sh --bench
+	@bench/run.sh
+
+clean:
+	rm -rf build build-asan

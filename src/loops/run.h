@@ -1,0 +1,23 @@
+// The loop-breaking run: load a unit's model, cut every register loop that
+// no other register interrupts, write the loop-free model.
+#pragma once
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "model/uua.h"
+
+// Source of the random numbers that choose the cut connections (rand()).
+using trandom = std::function<unsigned()>;
+
+// Runs the whole loop breaking on `uua` for the model file `nunit`, printing
+// the transcript on `out`.  Returns 0 when the run reached its end, 2 when the
+// model could not be loaded or the output model could not be written.
+int kovrin_run(tuua& uua, const std::string& nunit, std::ostream& out, const trandom& rnd);
+
+// Prints the usage text for the program path `pname`.
+void usage(std::ostream& out, const std::string& pname);
+
+// The banner line, without its line end.
+extern const char* const kBanner;

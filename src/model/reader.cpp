@@ -1,0 +1,288 @@
+#include "model/reader.h"
+
+namespace {
+
+inline bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+inline bool is_sep(int c) {
+  return c == '$' || c == ',' || c == '=' || c == '-' || c == ';' || c == ':' || c == '.';
+}
+
+inline bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+int tufm_reader::get_char() {
+  for (;;) {
+    int c = f.get();
+    while (is_space(c)) c = f.get();
+    if (c == tscanner::END) return ENDMARK;
+    if (c != '#') return c;
+    do {
+      c = f.get();
+    } while (c != tscanner::END && c != '\n');
+  }
+}
+
+bool tufm_reader::skip_char(int chr) {
+  int c = get_char();
+  if (c == chr && !f.failed()) return true;
+  f.unget();
+  return false;
+}
+
+bool tufm_reader::get_token(std::string& token) {
+  token.clear();
+  int c = get_char();
+  if (f.failed() || c == ENDMARK || is_sep(c)) {
+    f.unget();
+    return false;
+  }
+  for (;;) {
+    token.push_back(static_cast<char>(c));
+    c = f.get();
+    if (c == tscanner::END) return false;
+    if (is_sep(c)) {
+      f.unget();
+      return true;
+    }
+  }
+}
+
+tufm_reader::tnumtok tufm_reader::get_numtok() {
+  tnumtok t;
+  int c = get_char();
+  if (f.failed() || c == ENDMARK || is_sep(c)) {
+    f.unget();
+    return t;
+  }
+  // The token is converted as "%d" converts it: an optional plus sign, then
+  // at least one digit; whatever follows the digits is ignored.  A value out
+  // of the 32-bit range is no number.
+  const bool first_i = c == 'i';
+  std::size_t len = 1;  // bytes of the token consumed so far
+  int x = c;
+  if (x == '+') {
+    x = f.get();
+    ++len;
+  }
+  std::int64_t v = 0;
+  bool digits = false;
+  bool range = true;
+  while (is_digit(x)) {
+    digits = true;
+    if (range) {
+      v = v * 10 + (x - '0');
+      range = v <= 2147483647;
+    }
+    x = f.get();
+    ++len;
+  }
+  // Up to the separator that ends the token.
+  while (x != tscanner::END && !is_sep(x)) {
+    x = f.get();
+    ++len;
+  }
+  if (x == tscanner::END) return t;  // the token ran into the end of the input
+  f.unget();
+  --len;  // the separator is not part of the token
+  t.read = true;
+  t.isnum = digits && range;
+  t.value = t.isnum ? static_cast<std::int32_t>(v) : 0;
+  t.is_i = first_i && len == 1;
+  return t;
+}
+
+bool tufm_reader::get_id(tid& id) {
+  tnumtok t = get_numtok();
+  if (!t.read || !t.isnum || t.value <= 0) return false;
+  id = t.value;
+  return true;
+}
+
+bool tufm_reader::get_string(std::string& str) {
+  str.clear();
+  int c = get_char();
+  if (f.failed() || c != '"') return false;
+  for (;;) {
+    c = f.get();
+    if (c == tscanner::END) return false;
+    if (c == '"') {
+      int d = f.get();
+      if (d == '"') {
+        str.push_back('"');
+        continue;
+      }
+      if (d != tscanner::END) f.unget();
+      return true;
+    }
+    str.push_back(static_cast<char>(c));
+  }
+}
+
+// Reads entries while `entry` reads them whole, then the closing full stop.
+#define UFM_READ_LIST(entry)           \
+  do {                                 \
+    while (!f.failed()) {              \
+      if (!(entry)) break;             \
+    }                                  \
+    return get_char() == '.' && !f.failed(); \
+  } while (0)
+
+bool tufm_reader::get_elset(telset& elset) {
+  elset.clear();
+  tid a;
+  auto entry = [&] {
+    if (!get_id(a) || !skip_char(',')) return false;
+    elset.insert(elset.end(), a);
+    return true;
+  };
+  UFM_READ_LIST(entry());
+}
+
+bool tufm_reader::get_sequence(tsequence& sequence) {
+  sequence.clear();
+  tid a;
+  auto entry = [&] {
+    if (!get_id(a) || !skip_char(',')) return false;
+    sequence.push_back(a);
+    return true;
+  };
+  UFM_READ_LIST(entry());
+}
+
+bool tufm_reader::get_gnames(tgnames& gnames) {
+  gnames.clear();
+  tid a;
+  std::string s;
+  auto entry = [&] {
+    if (!get_id(a) || !skip_char('-') || !get_string(s) || !skip_char(';')) return false;
+    gnames.emplace_hint(gnames.end(), a, s);
+    return true;
+  };
+  UFM_READ_LIST(entry());
+}
+
+bool tufm_reader::get_pairstrmap(tpairstrmap& pm) {
+  pm.clear();
+  tid a, b;
+  std::string s;
+  auto entry = [&] {
+    if (!get_id(a) || !skip_char(',') || !get_id(b) || !skip_char('-') || !get_string(s) || !skip_char(';'))
+      return false;
+    pm.emplace_hint(pm.end(), tpair{a, b}, s);
+    return true;
+  };
+  UFM_READ_LIST(entry());
+}
+
+bool tufm_reader::get_idsetmap(tidsetmap& idsetmap) {
+  idsetmap.clear();
+  tid a;
+  telset set;
+  auto entry = [&] {
+    if (!get_id(a) || !skip_char('-') || !get_elset(set) || !skip_char(';')) return false;
+    idsetmap.emplace_hint(idsetmap.end(), a, std::move(set));
+    return true;
+  };
+  UFM_READ_LIST(entry());
+}
+
+bool tufm_reader::get_pairset(tpairset& pairset) {
+  pairset.clear();
+  tid a, b;
+  auto entry = [&] {
+    if (!get_id(a) || !skip_char(',') || !get_id(b) || !skip_char(';')) return false;
+    pairset.insert(pairset.end(), tpair{a, b});
+    return true;
+  };
+  UFM_READ_LIST(entry());
+}
+
+bool tufm_reader::get_ro(tro& ro) {
+  ro.clear();
+  tid a, b;
+  tsequence seq;
+  auto entry = [&] {
+    if (!get_id(a) || !skip_char(',') || !get_id(b) || !skip_char('-') || !get_sequence(seq) || !skip_char(';'))
+      return false;
+    ro.emplace_hint(ro.end(), tpair{a, b}, seq);
+    return true;
+  };
+  UFM_READ_LIST(entry());
+}
+
+bool tufm_reader::get_delta(tdelta& delta) {
+  delta.clear();
+  tid a, b;
+  for (;;) {
+    if (f.failed()) break;
+    if (!get_id(a) || !skip_char(',') || !get_id(b) || !skip_char('-')) break;
+    tnumtok t = get_numtok();
+    if (!t.read || !skip_char(';')) break;
+    std::int32_t d;
+    if (t.is_i) {
+      d = NOPATH;
+    } else if (t.isnum) {
+      d = t.value;
+    } else {
+      return false;  // neither "i" nor a distance: the value is abandoned at once
+    }
+    delta.emplace_hint(delta.end(), tpair{a, b}, d);
+  }
+  return get_char() == '.' && !f.failed();
+}
+
+bool tufm_reader::get_miel(tmiel& miel) {
+  miel.clear();
+  tid a;
+  std::string s;
+  auto entry = [&] {
+    if (!get_id(a) || !skip_char('=') || !get_string(s) || !skip_char(',')) return false;
+    miel.emplace_hint(miel.end(), a, s);
+    return true;
+  };
+  UFM_READ_LIST(entry());
+}
+
+bool tufm_reader::get_mi(tmi& mi) {
+  mi.clear();
+  tid a, b;
+  tmiel miel;
+  auto entry = [&] {
+    if (!get_id(a) || !skip_char(',') || !get_id(b) || !skip_char('-') || !get_miel(miel) || !skip_char(';'))
+      return false;
+    mi.emplace_hint(mi.end(), tpair{a, b}, miel);
+    return true;
+  };
+  UFM_READ_LIST(entry());
+}
+
+bool tufm_reader::get_width(tidintmap& width) {
+  width.clear();
+  tid a, w;
+  auto entry = [&] {
+    if (!get_id(a) || !skip_char('-') || !get_id(w) || !skip_char(';')) return false;
+    width.emplace_hint(width.end(), a, w);
+    return true;
+  };
+  UFM_READ_LIST(entry());
+}
+
+bool tufm_reader::skip_set() {
+  auto next = [&] {
+    int c = f.get();
+    while (is_space(c)) c = f.get();
+    return c;
+  };
+  for (;;) {
+    int c = next();
+    if (c == tscanner::END) return false;
+    if (c != '$') continue;
+    int d = next();
+    if (d == tscanner::END) return false;
+    if (d == '$') continue;
+    f.unget();
+    return true;
+  }
+}

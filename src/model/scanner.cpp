@@ -1,0 +1,63 @@
+#include "model/scanner.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+constexpr std::size_t kChunk = std::size_t{1} << 20;
+}
+
+tscanner::~tscanner() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool tscanner::open(const std::string& fname) {
+  fd_ = ::open(fname.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) return false;
+  struct stat st{};
+  if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd_);
+    fd_ = -1;
+    return false;
+  }
+  // One byte in front of every chunk keeps the last byte of the previous
+  // chunk, so unget() works across a refill.
+  own_ = std::make_unique<char[]>(kChunk + 1);
+  buf_ = own_.get();
+  return true;
+}
+
+void tscanner::open_memory(const char* data, std::size_t size) {
+  buf_ = data;
+  pos_ = 0;
+  len_ = size;
+}
+
+int tscanner::refill_get() {
+  if (failed_ || fd_ < 0) {
+    failed_ = true;
+    pos_ = len_;
+    return END;
+  }
+  char* b = own_.get();
+  std::size_t keep = 0;
+  if (len_ > 0) {
+    b[0] = b[len_ - 1];
+    keep = 1;
+  }
+  ssize_t n;
+  do {
+    n = ::read(fd_, b + keep, kChunk);
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0) {
+    failed_ = true;
+    pos_ = len_;
+    return END;
+  }
+  pos_ = keep;
+  len_ = keep + static_cast<std::size_t>(n);
+  return static_cast<unsigned char>(b[pos_++]);
+}

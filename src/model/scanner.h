@@ -1,0 +1,43 @@
+// Buffered byte input from a file with the semantics of a text stream:
+// get() returns the next byte or EOF, and once the input is exhausted (or a
+// read fails) the scanner stays failed; unget() puts back the byte that the
+// last get() returned, and does nothing on a failed scanner.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+class tscanner {
+ public:
+  static constexpr int END = -1;
+
+  tscanner() = default;
+  tscanner(const tscanner&) = delete;
+  tscanner& operator=(const tscanner&) = delete;
+  ~tscanner();
+
+  // Opens a regular file (or anything readable that is not a directory).
+  bool open(const std::string& fname);
+  // Reads from memory instead of a file; the text must outlive the scanner.
+  void open_memory(const char* data, std::size_t size);
+
+  int get() {
+    if (pos_ < len_) return static_cast<unsigned char>(buf_[pos_++]);
+    return refill_get();
+  }
+  void unget() {
+    if (!failed_ && pos_ > 0) --pos_;
+  }
+  bool failed() const { return failed_; }
+
+ private:
+  int refill_get();
+
+  int fd_ = -1;
+  std::unique_ptr<char[]> own_;
+  const char* buf_ = nullptr;
+  std::size_t pos_ = 0;
+  std::size_t len_ = 0;
+  bool failed_ = false;
+};

@@ -1,0 +1,56 @@
+// Identifier and container types of the unit model.
+//
+// Every container the model uses is named here and nowhere else, so the
+// representation can change without touching the code that uses it.  The
+// ordered containers are B-trees: they keep the iteration order of the
+// standard ordered containers (ascending keys; equal keys of a multimap in
+// insertion order, a new entry after the existing ones) at a fraction of
+// their memory, which matters for DELTA with one entry per pair of ports.
+//
+// Unlike std::map, a B-tree invalidates its iterators on insert and erase:
+// code that changes a container while walking it re-seeks with lower_bound.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <absl/container/btree_map.h>
+#include <absl/container/btree_set.h>
+
+// Identifier of an element or a port; valid identifiers are greater than 0.
+using tid = std::int32_t;
+
+// Distance of DELTA that stands for "no path".
+inline constexpr std::int32_t NOPATH = 2147483647;
+
+// Pair ordered by f, then s.
+template <class A, class B>
+struct tmpair {
+  A f{};
+  B s{};
+
+  tmpair() = default;
+  tmpair(A first, B second) : f(std::move(first)), s(std::move(second)) {}
+
+  friend bool operator==(const tmpair&, const tmpair&) = default;
+  friend bool operator<(const tmpair& a, const tmpair& b) {
+    return a.f < b.f || (!(b.f < a.f) && a.s < b.s);
+  }
+};
+
+using tpair = tmpair<tid, tid>;
+using tidstrpair = tmpair<tid, std::string>;
+
+using telset = absl::btree_set<tid>;
+using tpairset = absl::btree_set<tpair>;
+using tsequence = std::vector<tid>;
+using tro = absl::btree_multimap<tpair, tsequence>;
+using tdelta = absl::btree_map<tpair, std::int32_t>;
+using tgnames = absl::btree_map<tid, std::string>;
+using tpairstrmap = absl::btree_map<tpair, std::string>;
+using tidintmap = absl::btree_map<tid, std::int32_t>;
+using tidsetmap = absl::btree_map<tid, telset>;
+using tmiel = absl::btree_set<tidstrpair>;
+using tmi = absl::btree_multimap<tpair, tmiel>;
+using tidmap = absl::btree_map<tid, tid>;

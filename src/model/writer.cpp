@@ -1,0 +1,213 @@
+#include "model/writer.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "model/uua.h"
+
+void tsink::write_out(const char* p, std::size_t n) {
+  if (n == 0 || failed_) return;
+  if (os_) {
+    os_->write(p, static_cast<std::streamsize>(n));
+    failed_ = !*os_;
+    return;
+  }
+  while (n > 0) {
+    ssize_t w = ::write(fd_, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      failed_ = true;
+      return;
+    }
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+}
+
+std::string tufm_writer::format_str(std::string_view str) {
+  std::string r;
+  r.reserve(str.size() + 2);
+  r.push_back('"');
+  for (char c : str) {
+    if (c == '"') r.push_back('"');
+    r.push_back(c);
+  }
+  r.push_back('"');
+  return r;
+}
+
+void tufm_writer::print_str(std::string_view str) {
+  f.put('"');
+  for (std::size_t q; (q = str.find('"')) != std::string_view::npos;) {
+    f.put(str.substr(0, q + 1));
+    f.put('"');
+    str.remove_prefix(q + 1);
+  }
+  f.put(str);
+  f.put('"');
+}
+
+void tufm_writer::print_elset(const telset& elset) {
+  for (tid a : elset) {
+    f.num(a);
+    f.put(',');
+  }
+  f.put('.');
+}
+
+void tufm_writer::print_sequence(const tsequence& seq) {
+  for (tid a : seq) {
+    f.num(a);
+    f.put(',');
+  }
+  f.put('.');
+}
+
+void tufm_writer::print_gnames(const tgnames& gnames) {
+  for (const auto& [k, s] : gnames) {
+    f.num(k);
+    f.put('-');
+    print_str(s);
+    f.put(';');
+  }
+  f.put('.');
+}
+
+void tufm_writer::print_idsetmap(const tidsetmap& idsetmap) {
+  for (const auto& [k, set] : idsetmap) {
+    f.num(k);
+    f.put('-');
+    print_elset(set);
+    f.put(';');
+  }
+  f.put('.');
+}
+
+void tufm_writer::print_pairset(const tpairset& pairset) {
+  for (const tpair& p : pairset) {
+    pair(p);
+    f.put(';');
+  }
+  f.put('.');
+}
+
+void tufm_writer::print_pairstrmap(const tpairstrmap& pm) {
+  for (const auto& [p, s] : pm) {
+    pair(p);
+    f.put('-');
+    print_str(s);
+    f.put(';');
+  }
+  f.put('.');
+}
+
+void tufm_writer::print_ro(const tro& ro) {
+  for (const auto& [p, seq] : ro) {
+    pair(p);
+    f.put('-');
+    print_sequence(seq);
+    f.put(';');
+  }
+  f.put('.');
+}
+
+void tufm_writer::print_delta(const tdelta& delta) {
+  for (const auto& [p, d] : delta) {
+    pair(p);
+    f.put('-');
+    if (d == NOPATH)
+      f.put('i');
+    else
+      f.num(d);
+    f.put(';');
+  }
+  f.put('.');
+}
+
+void tufm_writer::print_mi(const tmi& mi) {
+  for (const auto& [p, miel] : mi) {
+    pair(p);
+    f.put('-');
+    for (const tidstrpair& c : miel) {
+      f.num(c.f);
+      f.put('=');
+      print_str(c.s);
+      f.put(',');
+    }
+    f.put(".;");
+  }
+  f.put('.');
+}
+
+void tufm_writer::print_width(const tidintmap& width) {
+  for (const auto& [k, w] : width) {
+    f.num(k);
+    f.put('-');
+    f.num(w);
+    f.put(';');
+  }
+  f.put('.');
+}
+
+void tufm_writer::print_uua(const tuua& u) {
+  f.put("# Ostrand's RTL formal model description file\n# Version 1.0\n\n$NAME: ");
+  print_str(u.name);
+  f.put("\n\n");
+  auto section = [&](std::string_view key, auto&& print) {
+    f.put('$');
+    f.put(key);
+    f.put(": ");
+    print();
+    f.put("\n\n");
+  };
+  section("E", [&] { print_elset(u.E); });
+  section("R", [&] { print_elset(u.R); });
+  section("INV", [&] { print_elset(u.INV); });
+  section("ELN", [&] { print_gnames(u.ELN); });
+  section("ELT", [&] { print_gnames(u.ELT); });
+  section("PI", [&] { print_elset(u.PI); });
+  section("PO", [&] { print_elset(u.PO); });
+  section("INP", [&] { print_elset(u.INP); });
+  section("OUTP", [&] { print_elset(u.OUTP); });
+  section("GN", [&] { print_gnames(u.GN); });
+  section("WIDTH", [&] { print_width(u.WIDTH); });
+  section("PSI", [&] { print_idsetmap(u.PSI); });
+  section("CI", [&] { print_elset(u.CI); });
+  section("P", [&] { print_elset(u.P); });
+  section("V", [&] { print_idsetmap(u.V); });
+  section("MI", [&] { print_mi(u.MI); });
+  section("C", [&] { print_pairset(u.C); });
+  section("M", [&] { print_pairset(u.M); });
+  section("I", [&] { print_pairset(u.I); });
+  section("II", [&] { print_pairset(u.II); });
+  section("EG", [&] { print_gnames(u.EG); });
+  section("PG", [&] { print_gnames(u.PG); });
+  section("CG", [&] { print_pairstrmap(u.CG); });
+  section("RO", [&] { print_ro(u.RO); });
+  section("DELTA", [&] { print_delta(u.DELTA); });
+  section("TDR", [&] { print_idsetmap(u.TDR); });
+  section("TRV", [&] { print_idsetmap(u.TRV); });
+  section("TIR", [&] { print_idsetmap(u.TIR); });
+  section("TOR", [&] { print_idsetmap(u.TOR); });
+  section("SCAN", [&] { print_elset(u.SCAN); });
+}
+
+void tuua::print_uua(std::ostream& f) const {
+  tsink sink(f);
+  tufm_writer(sink).print_uua(*this);
+}
+
+terr tuua::WriteFormalUUA(const std::string& fname) const {
+  int fd = ::open(fname.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return ERR_CREATE;
+  bool failed;
+  {
+    tsink sink(fd);
+    tufm_writer(sink).print_uua(*this);
+    sink.flush();
+    failed = sink.failed();
+  }
+  if (::close(fd) != 0) failed = true;
+  return failed ? ERR_WRITE : ERR_OK;
+}

@@ -1,0 +1,88 @@
+// Writer of the model text format: two comment lines, then all 31 sections in
+// a fixed order, each "$KEY: value" on its own line followed by an empty line,
+// every value in canonical form without white space.
+#pragma once
+
+#include <charconv>
+#include <cstring>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "model/types.h"
+
+class tuua;
+
+// Buffered output to a file descriptor or a stream; remembers a failed write.
+class tsink {
+ public:
+  explicit tsink(int fd) : fd_(fd) {}
+  explicit tsink(std::ostream& os) : os_(&os) {}
+  tsink(const tsink&) = delete;
+  tsink& operator=(const tsink&) = delete;
+  ~tsink() { flush(); }
+
+  void put(char c) {
+    if (n_ == kSize) flush();
+    buf_[n_++] = c;
+  }
+  void put(std::string_view s) {
+    if (s.size() > kSize - n_) {
+      flush();
+      if (s.size() > kSize) {
+        write_out(s.data(), s.size());
+        return;
+      }
+    }
+    std::memcpy(buf_.get() + n_, s.data(), s.size());
+    n_ += s.size();
+  }
+  void num(long long v) {
+    if (kSize - n_ < 24) flush();
+    n_ = static_cast<std::size_t>(std::to_chars(buf_.get() + n_, buf_.get() + kSize, v).ptr - buf_.get());
+  }
+  void flush() {
+    write_out(buf_.get(), n_);
+    n_ = 0;
+  }
+  bool failed() const { return failed_; }
+
+ private:
+  static constexpr std::size_t kSize = std::size_t{1} << 20;
+  void write_out(const char* p, std::size_t n);
+
+  int fd_ = -1;
+  std::ostream* os_ = nullptr;
+  std::unique_ptr<char[]> buf_ = std::make_unique<char[]>(kSize);
+  std::size_t n_ = 0;
+  bool failed_ = false;
+};
+
+class tufm_writer {
+ public:
+  explicit tufm_writer(tsink& out) : f(out) {}
+
+  void print_uua(const tuua& u);
+
+  static std::string format_str(std::string_view str);
+  void print_str(std::string_view str);  // format_str, written directly
+  void print_elset(const telset& elset);
+  void print_sequence(const tsequence& seq);
+  void print_gnames(const tgnames& gnames);
+  void print_idsetmap(const tidsetmap& idsetmap);
+  void print_pairset(const tpairset& pairset);
+  void print_pairstrmap(const tpairstrmap& pm);
+  void print_ro(const tro& ro);
+  void print_delta(const tdelta& delta);
+  void print_mi(const tmi& mi);
+  void print_width(const tidintmap& width);
+
+ private:
+  void pair(const tpair& p) {
+    f.num(p.f);
+    f.put(',');
+    f.num(p.s);
+  }
+  tsink& f;
+};

@@ -1,0 +1,32 @@
+// loopcut UNIT.ufm: breaks the register loops of a unit's model and writes
+// UNIT_noloop.ufm.  Everything is reported on standard output.
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+
+#include "common/timing.h"
+#include "loops/run.h"
+#include "model/uua.h"
+
+namespace {
+tuua uua;         // the model of the run
+ttimeb tmea;      // start of the run proper
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  std::cout << kBanner << '\n';
+  if (argc != 2) {
+    usage(std::cout, argv[0] ? argv[0] : "loopcut");
+    return 1;
+  }
+  tmea = now_timeb();
+  int rc = kovrin_run(uua, argv[1], std::cout, [] { return static_cast<unsigned>(std::rand()); });
+  int tds = 0, tdms = 0;
+  get_tdelta(tmea, tds, tdms);
+  std::cout << "Analysis finished @ ";
+  disp_tdelta(std::cout, tds, tdms);
+  std::cout << '\n' << std::flush;
+  return rc == 0 ? 0 : 2;
+}
