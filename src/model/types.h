@@ -18,6 +18,8 @@
 #include <absl/container/btree_map.h>
 #include <absl/container/btree_set.h>
 
+#include "model/pool.h"
+
 // Identifier of an element or a port; valid identifiers are greater than 0.
 using tid = std::int32_t;
 
@@ -42,15 +44,22 @@ struct tmpair {
 using tpair = tmpair<tid, tid>;
 using tidstrpair = tmpair<tid, std::string>;
 
-using telset = absl::btree_set<tid>;
-using tpairset = absl::btree_set<tpair>;
+template <class K>
+using tbtree_set = absl::btree_set<K, std::less<K>, tpool_allocator<K>>;
+template <class K, class V>
+using tbtree_map = absl::btree_map<K, V, std::less<K>, tpool_allocator<std::pair<const K, V>>>;
+template <class K, class V>
+using tbtree_multimap = absl::btree_multimap<K, V, std::less<K>, tpool_allocator<std::pair<const K, V>>>;
+
+using telset = tbtree_set<tid>;
+using tpairset = tbtree_set<tpair>;
 using tsequence = std::vector<tid>;
-using tro = absl::btree_multimap<tpair, tsequence>;
-using tdelta = absl::btree_map<tpair, std::int32_t>;
-using tgnames = absl::btree_map<tid, std::string>;
-using tpairstrmap = absl::btree_map<tpair, std::string>;
-using tidintmap = absl::btree_map<tid, std::int32_t>;
-using tidsetmap = absl::btree_map<tid, telset>;
-using tmiel = absl::btree_set<tidstrpair>;
-using tmi = absl::btree_multimap<tpair, tmiel>;
-using tidmap = absl::btree_map<tid, tid>;
+using tro = tbtree_multimap<tpair, tsequence>;
+using tdelta = tbtree_map<tpair, std::int32_t>;
+using tgnames = tbtree_map<tid, std::string>;
+using tpairstrmap = tbtree_map<tpair, std::string>;
+using tidintmap = tbtree_map<tid, std::int32_t>;
+using tidsetmap = tbtree_map<tid, telset>;
+using tmiel = tbtree_set<tidstrpair>;
+using tmi = tbtree_multimap<tpair, tmiel>;
+using tidmap = tbtree_map<tid, tid>;
