@@ -10,9 +10,39 @@ inline bool is_sep(int c) {
 
 inline bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
+// Canonical entries as the writer produces them ("12,34-5;"): numbers of at
+// most nine digits, each directly followed by its separator.  These helpers
+// read such an entry straight from the buffer and give up, consuming
+// nothing, on anything else; the general readers then take over.
+constexpr std::ptrdiff_t kFastRoom = 64;  // longer than any canonical entry
+
+inline bool fast_num(const char*& p, std::int32_t& v) {
+  const char* q = p;
+  v = 0;
+  while (is_digit(static_cast<unsigned char>(*q)) && q - p < 9) v = v * 10 + (*q++ - '0');
+  if (q == p) return false;
+  p = q;
+  return true;
+}
+
+inline bool fast_id(const char*& p, tid& v, char sep) {
+  if (!fast_num(p, v) || v <= 0 || *p != sep) return false;
+  ++p;
+  return true;
+}
+
 }  // namespace
 
 int tufm_reader::get_char() {
+  // Fast path: the next significant byte is in the buffer and no comment
+  // stands before it.
+  const char* p = f.peek();
+  const char* e = f.peek_end();
+  while (p < e && is_space(static_cast<unsigned char>(*p))) ++p;
+  if (p < e && *p != '#') {
+    f.advance_to(p + 1);
+    return static_cast<unsigned char>(*p);
+  }
   for (;;) {
     int c = f.get();
     while (is_space(c)) c = f.get();
@@ -25,6 +55,18 @@ int tufm_reader::get_char() {
 }
 
 bool tufm_reader::skip_char(int chr) {
+  const char* p = f.peek();
+  const char* e = f.peek_end();
+  while (p < e && is_space(static_cast<unsigned char>(*p))) ++p;
+  if (p < e && *p != '#') {
+    // The white space is consumed either way; the byte only when it matches.
+    if (static_cast<unsigned char>(*p) == chr) {
+      f.advance_to(p + 1);
+      return true;
+    }
+    f.advance_to(p);
+    return false;
+  }
   int c = get_char();
   if (c == chr && !f.failed()) return true;
   f.unget();
@@ -51,6 +93,26 @@ bool tufm_reader::get_token(std::string& token) {
 
 tufm_reader::tnumtok tufm_reader::get_numtok() {
   tnumtok t;
+  // Fast path: a plain run of at most nine digits directly followed by its
+  // separator, all in the buffer.
+  {
+    const char* p = f.peek();
+    const char* e = f.peek_end();
+    while (p < e && is_space(static_cast<unsigned char>(*p))) ++p;
+    const char* q = p;
+    std::int32_t v = 0;
+    while (q < e && q - p < 9 && is_digit(static_cast<unsigned char>(*q))) {
+      v = v * 10 + (*q - '0');
+      ++q;
+    }
+    if (q > p && q < e && is_sep(static_cast<unsigned char>(*q))) {
+      f.advance_to(q);
+      t.read = true;
+      t.isnum = true;
+      t.value = v;
+      return t;
+    }
+  }
   int c = get_char();
   if (f.failed() || c == ENDMARK || is_sep(c)) {
     f.unget();
@@ -133,6 +195,12 @@ bool tufm_reader::get_elset(telset& elset) {
   elset.clear();
   tid a;
   auto entry = [&] {
+    const char* p = f.peek();
+    if (f.peek_end() - p >= kFastRoom && fast_id(p, a, ',')) {
+      f.advance_to(p);
+      elset.insert(elset.end(), a);
+      return true;
+    }
     if (!get_id(a) || !skip_char(',')) return false;
     elset.insert(elset.end(), a);
     return true;
@@ -144,6 +212,12 @@ bool tufm_reader::get_sequence(tsequence& sequence) {
   sequence.clear();
   tid a;
   auto entry = [&] {
+    const char* p = f.peek();
+    if (f.peek_end() - p >= kFastRoom && fast_id(p, a, ',')) {
+      f.advance_to(p);
+      sequence.push_back(a);
+      return true;
+    }
     if (!get_id(a) || !skip_char(',')) return false;
     sequence.push_back(a);
     return true;
@@ -192,6 +266,12 @@ bool tufm_reader::get_pairset(tpairset& pairset) {
   pairset.clear();
   tid a, b;
   auto entry = [&] {
+    const char* p = f.peek();
+    if (f.peek_end() - p >= kFastRoom && fast_id(p, a, ',') && fast_id(p, b, ';')) {
+      f.advance_to(p);
+      pairset.insert(pairset.end(), tpair{a, b});
+      return true;
+    }
     if (!get_id(a) || !skip_char(',') || !get_id(b) || !skip_char(';')) return false;
     pairset.insert(pairset.end(), tpair{a, b});
     return true;
@@ -217,6 +297,24 @@ bool tufm_reader::get_delta(tdelta& delta) {
   tid a, b;
   for (;;) {
     if (f.failed()) break;
+    const char* p = f.peek();
+    if (f.peek_end() - p >= kFastRoom && fast_id(p, a, ',') && fast_id(p, b, '-')) {
+      std::int32_t d;
+      bool ok = false;
+      if (p[0] == 'i' && p[1] == ';') {
+        d = NOPATH;
+        p += 2;
+        ok = true;
+      } else if (fast_num(p, d) && *p == ';') {
+        ++p;
+        ok = true;
+      }
+      if (ok) {
+        f.advance_to(p);
+        delta.emplace_hint(delta.end(), tpair{a, b}, d);
+        continue;
+      }
+    }
     if (!get_id(a) || !skip_char(',') || !get_id(b) || !skip_char('-')) break;
     tnumtok t = get_numtok();
     if (!t.read || !skip_char(';')) break;

@@ -31,6 +31,13 @@ class tscanner {
   }
   bool failed() const { return failed_; }
 
+  // Direct access to the bytes buffered but not read yet, for fast paths:
+  // a reader may look at [peek(), peek_end()) and then consume up to a
+  // position with advance_to().  unget() then puts back the byte before it.
+  const char* peek() const { return buf_ + pos_; }
+  const char* peek_end() const { return buf_ + len_; }
+  void advance_to(const char* p) { pos_ = static_cast<std::size_t>(p - buf_); }
+
  private:
   int refill_get();
 

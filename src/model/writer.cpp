@@ -49,18 +49,12 @@ void tufm_writer::print_str(std::string_view str) {
 }
 
 void tufm_writer::print_elset(const telset& elset) {
-  for (tid a : elset) {
-    f.num(a);
-    f.put(',');
-  }
+  for (tid a : elset) num_sep(a, ',');
   f.put('.');
 }
 
 void tufm_writer::print_sequence(const tsequence& seq) {
-  for (tid a : seq) {
-    f.num(a);
-    f.put(',');
-  }
+  for (tid a : seq) num_sep(a, ',');
   f.put('.');
 }
 
@@ -86,8 +80,12 @@ void tufm_writer::print_idsetmap(const tidsetmap& idsetmap) {
 
 void tufm_writer::print_pairset(const tpairset& pairset) {
   for (const tpair& p : pairset) {
-    pair(p);
-    f.put(';');
+    char* q = f.reserve(32);
+    q = tsink::num(q, p.f);
+    *q++ = ',';
+    q = tsink::num(q, p.s);
+    *q++ = ';';
+    f.commit(q);
   }
   f.put('.');
 }
@@ -114,13 +112,17 @@ void tufm_writer::print_ro(const tro& ro) {
 
 void tufm_writer::print_delta(const tdelta& delta) {
   for (const auto& [p, d] : delta) {
-    pair(p);
-    f.put('-');
+    char* q = f.reserve(48);
+    q = tsink::num(q, p.f);
+    *q++ = ',';
+    q = tsink::num(q, p.s);
+    *q++ = '-';
     if (d == NOPATH)
-      f.put('i');
+      *q++ = 'i';
     else
-      f.num(d);
-    f.put(';');
+      q = tsink::num(q, d);
+    *q++ = ';';
+    f.commit(q);
   }
   f.put('.');
 }
@@ -142,10 +144,8 @@ void tufm_writer::print_mi(const tmi& mi) {
 
 void tufm_writer::print_width(const tidintmap& width) {
   for (const auto& [k, w] : width) {
-    f.num(k);
-    f.put('-');
-    f.num(w);
-    f.put(';');
+    num_sep(k, '-');
+    num_sep(w, ';');
   }
   f.put('.');
 }

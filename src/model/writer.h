@@ -42,6 +42,15 @@ class tsink {
     if (kSize - n_ < 24) flush();
     n_ = static_cast<std::size_t>(std::to_chars(buf_.get() + n_, buf_.get() + kSize, v).ptr - buf_.get());
   }
+  // Room for at least n bytes (n at most 1 KiB): write them at the returned
+  // pointer, then commit() the end of what was written.
+  char* reserve(std::size_t n) {
+    if (kSize - n_ < n) flush();
+    return buf_.get() + n_;
+  }
+  void commit(char* end) { n_ = static_cast<std::size_t>(end - buf_.get()); }
+  static char* num(char* p, long long v) { return std::to_chars(p, p + 24, v).ptr; }
+
   void flush() {
     write_out(buf_.get(), n_);
     n_ = 0;
@@ -80,9 +89,16 @@ class tufm_writer {
 
  private:
   void pair(const tpair& p) {
-    f.num(p.f);
-    f.put(',');
-    f.num(p.s);
+    char* q = f.reserve(32);
+    q = tsink::num(q, p.f);
+    *q++ = ',';
+    f.commit(tsink::num(q, p.s));
+  }
+  // "n" followed by `sep`.
+  void num_sep(long long n, char sep) {
+    char* q = tsink::num(f.reserve(32), n);
+    *q++ = sep;
+    f.commit(q);
   }
   tsink& f;
 };
