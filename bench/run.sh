@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Side-by-side timings of whole commands on generated models:
+#   loading and writing a ~210 MB dense model against `cat` of the same file,
+#   and the loopcut run on a model with 1,000,000 paths and 10,000 registers
+#   against loading plus writing it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bin=build/bin
+dir=${UFM_BENCH_DIR:-/tmp/ufm-bench}
+mkdir -p "$dir"
+
+dense=$dir/dense.ufm
+[ -f "$dense" ] || $bin/gen_model "$dense" --elements 1400 --register-every 8 --paths 20000 --dense-delta --seed 7
+ls -l "$dense"
+hyperfine -N -w 1 -r 5 \
+  "cat $dense" \
+  "$bin/model_io load $dense" \
+  "$bin/model_io roundtrip $dense /dev/null"
+$bin/model_io roundtrip "$dense" /dev/null
+
+loops=$dir/loops.ufm
+[ -f "$loops" ] || $bin/gen_model "$loops" --elements 100000 --register-every 10 --paths 1000000 --max-path 10 --seed 7
+ls -l "$loops"
+cp "$loops" "$dir/run.ufm"
+hyperfine -N -w 1 -r 3 \
+  "$bin/model_io roundtrip $loops $dir/copy.ufm" \
+  "$bin/loopcut $dir/run.ufm"
+
+UFM_BENCH_MODEL=$dense $bin/model_bench
