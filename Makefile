@@ -1,6 +1,7 @@
 # Thin wrapper around CMake.  `make demo` and `make test` work on a fresh Debian machine.
 JOBS ?= $(shell nproc)
-GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+# Ninja when it is there, but never switch the generator of an existing build tree.
+gen = $$( [ -f $(1)/CMakeCache.txt ] || ! command -v ninja >/dev/null 2>&1 || echo "-G Ninja" )
 
 .PHONY: all setup build asan demo test bench clean
 
@@ -10,11 +11,11 @@ setup:
 	@scripts/setup-deps.sh
 
 build: setup
-	@cmake -S . -B build $(GEN) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake -S . -B build $(call gen,build) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build build -j $(JOBS)
 
 asan: setup
-	@cmake -S . -B build-asan $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUFM_SANITIZE=ON -DUFM_BENCHMARKS=OFF >/dev/null
+	@cmake -S . -B build-asan $(call gen,build-asan) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUFM_SANITIZE=ON -DUFM_BENCHMARKS=OFF >/dev/null
 	@cmake --build build-asan -j $(JOBS)
 
 demo: build
