@@ -2,6 +2,7 @@
 // circuit database and the testability analysis need.
 #pragma once
 
+#include <ostream>
 #include <string>
 
 #include "import/descriptions.h"
@@ -10,6 +11,10 @@
 #include "model/uua.h"
 
 class truua : public tuua {
+  // Controllability scores of the scan choice; a derived class may replace
+  // it.  Defined with the scan choice, which keeps the class's virtual table.
+  virtual void makeSCORE();
+
  public:
   virtual ~truua() = default;
 
@@ -38,8 +43,26 @@ class truua : public tuua {
   // Empties the model, the analysis sets, the descriptions and the exceptions.
   void clear();
 
-  // Scores of the scan choice (testability analysis).
-  virtual void makeSCORE() {}
+  // Testability analysis, in the order of a complete run.
+  // Transparency paths: I, II, DELTA and RO from C and M; progress on `f`.
+  void findI(std::ostream& f);
+  // Registers that reach each element input (TDR, ATDR) and are reached from
+  // each element output (TRV, ATRV) over edge-free paths.
+  void findTDR();
+  void findTRV();
+  // The first element port that is neither fed nor observed, or 0.
+  tid check_testable();
+  // Test input and test output registers (TIR, ATIR, TOR, ATOR).
+  void findTIR();
+  void findTOR();
+  // Controllable and observable test registers.
+  void makeCTR();
+  void makeOBS();
+  void makeCTDR(const telset& LATDR, const tidsetmap& LTIR, const telset& LCTR, telset& LCTDR);
+  // Scan register choice (SCAN).
+  void makeSCAN();
+  // Transfer conditions of every element (MI).
+  void makeMI();
 
  private:
   bool check_exc(const std::string& name) const;
@@ -49,6 +72,29 @@ class truua : public tuua {
   bool read_con(trecfile& fspj, trecfile& fspi, tid from);
   terr findM(trecfile& fbrn, const tvhc::value_type& it, std::int64_t offs, int inn, int inoutn, int outn);
   bool getMend(const tvhc::value_type& it_vhc, const std::string& ins, std::string& outs) const;
+
+  // Transparency paths.
+  void get_smallest_delta(tid from, const telset& gates, tid& to, int& dist);
+  bool is_invertor(tid port) const;
+  bool exists_ro(tpair pair, const tsequence& seq) const;
+  // Register access.
+  void get_psi(int reg, const telset& filter, telset& gates) const;
+  bool check_Mcond(int first, int second, const std::string& cond) const;
+  bool check_Medgefree_path(const tpair& pair) const;
+  bool exists_pair(tid f, const telset& s, const tpairset& p) const;
+  void make_union(const tidsetmap& PARTS, telset& UNION) const;
+  // Test registers.
+  bool gate_issecond_inM(tid gate) const;
+  bool gate_isfirst_inM(tid gate) const;
+  // Controllability.
+  telset get_diffset(const telset& S1, const telset& S2) const;
+  // Scan choice.
+  void make_obs_score();
+  tid get_maxscore() const;
+  void addTDRs(tid el, const tidsetmap& LTIR, telset& LCTDR) const;
+  // Transfer conditions.
+  tid gn2id(tid el, const std::string& gn) const;
+  std::string subst_mset(tid el, const std::string& str) const;
 
   telset aux;  // every gate already seen in a connection's gate list
   tscore SCORE;

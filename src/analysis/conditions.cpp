@@ -1,0 +1,3 @@
+#include "import/ruua.h"
+
+void truua::makeMI() {}

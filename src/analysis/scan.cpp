@@ -1,0 +1,4 @@
+#include "import/ruua.h"
+
+void truua::makeSCORE() {}
+void truua::makeSCAN() {}

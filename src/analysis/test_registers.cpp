@@ -1,0 +1,4 @@
+#include "import/ruua.h"
+
+void truua::findTIR() {}
+void truua::findTOR() {}
