@@ -1,0 +1,32 @@
+#include "loops/ro_index.h"
+
+#include <algorithm>
+
+troindex::troindex(const tro& RO) {
+  entries_.reserve(RO.size());
+  for (const auto& [key, seq] : RO) entries_.push_back(tentry{key, &seq});
+  bylast_.resize(entries_.size());
+  for (std::uint32_t i = 0; i < bylast_.size(); ++i) bylast_[i] = i;
+  std::stable_sort(bylast_.begin(), bylast_.end(), [this](std::uint32_t a, std::uint32_t b) {
+    return entries_[a].key.s < entries_[b].key.s;
+  });
+}
+
+void troindex::touching(const telset& ports, std::vector<std::uint32_t>& pos) const {
+  pos.clear();
+  for (tid port : ports) {
+    // Binary searches for the run of entries with key f == port and the run
+    // of positions with key s == port.
+    auto fbegin = std::lower_bound(entries_.begin(), entries_.end(), port,
+                                   [](const tentry& e, tid p) { return e.key.f < p; });
+    auto fend = std::upper_bound(fbegin, entries_.end(), port, [](tid p, const tentry& e) { return p < e.key.f; });
+    for (auto it = fbegin; it != fend; ++it) pos.push_back(static_cast<std::uint32_t>(it - entries_.begin()));
+    auto sbegin = std::lower_bound(bylast_.begin(), bylast_.end(), port,
+                                   [this](std::uint32_t e, tid p) { return entries_[e].key.s < p; });
+    auto send = std::upper_bound(sbegin, bylast_.end(), port,
+                                 [this](tid p, std::uint32_t e) { return p < entries_[e].key.s; });
+    pos.insert(pos.end(), sbegin, send);
+  }
+  std::sort(pos.begin(), pos.end());
+  pos.erase(std::unique(pos.begin(), pos.end()), pos.end());
+}
