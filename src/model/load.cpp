@@ -88,6 +88,9 @@ terr tuua::LoadFormalUUA(const std::string& fname, std::ostream& out) {
     if (!read[k]) format_error = true;
   }
 
+  // A file that opens but cannot be read (a read fails, not at the end of
+  // the input) counts as one that cannot be opened.
+  if (sc.read_error()) return ERR_OPEN;
   if (format_error) return ERR_FORMAT;
   for (bool r : read) {
     if (!r) return ERR_INCOMPLETE;

@@ -53,6 +53,7 @@ int tscanner::refill_get() {
     n = ::read(fd_, b + keep, kChunk);
   } while (n < 0 && errno == EINTR);
   if (n <= 0) {
+    error_ = n < 0;
     failed_ = true;
     pos_ = len_;
     return END;

@@ -30,6 +30,8 @@ class tscanner {
     if (!failed_ && pos_ > 0) --pos_;
   }
   bool failed() const { return failed_; }
+  // Whether the input failed because a read gave an error, not at its end.
+  bool read_error() const { return error_; }
 
   // Direct access to the bytes buffered but not read yet, for fast paths:
   // a reader may look at [peek(), peek_end()) and then consume up to a
@@ -47,4 +49,5 @@ class tscanner {
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
   bool failed_ = false;
+  bool error_ = false;
 };

@@ -1,0 +1,391 @@
+// Loading model files: sections and keys, the listing of keys, result codes,
+// and what the model holds afterwards.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "model_testing.h"
+
+namespace {
+
+using ufm_test::describe_difference;
+using ufm_test::kKeys;
+using ufm_test::load_path;
+using ufm_test::load_text;
+using ufm_test::sample_model;
+using ufm_test::scratch_path;
+using ufm_test::sections_except;
+using ufm_test::write_file;
+
+// The listing the reader gives for sections met in the order given.
+std::string listing(std::initializer_list<std::string_view> keys) {
+  std::string s;
+  for (std::string_view k : keys) s += "parsing token: " + std::string(k) + "\n";
+  return s;
+}
+
+std::string full_listing() {
+  std::string s;
+  for (std::string_view k : kKeys) s += "parsing token: " + std::string(k) + "\n";
+  return s;
+}
+
+TEST(LoadSections, EachKeyFillsTheFieldOfItsName) {
+  struct tcase {
+    std::string_view key;
+    std::string value;
+    std::function<void(tuua&)> expect;
+  };
+  const tcase cases[] = {
+      {"NAME", "\"D\"", [](tuua& u) { u.name = "D"; }},
+      {"E", "3,7,.", [](tuua& u) { u.E = {3, 7}; }},
+      {"R", "3,.", [](tuua& u) { u.R = {3}; }},
+      {"INV", "4,.", [](tuua& u) { u.INV = {4}; }},
+      {"ELN", "5-\"n\";.", [](tuua& u) { u.ELN = {{5, "n"}}; }},
+      {"ELT", "5-\"t\";.", [](tuua& u) { u.ELT = {{5, "t"}}; }},
+      {"PI", "6,.", [](tuua& u) { u.PI = {6}; }},
+      {"PO", "7,.", [](tuua& u) { u.PO = {7}; }},
+      {"INP", "8,.", [](tuua& u) { u.INP = {8}; }},
+      {"OUTP", "9,.", [](tuua& u) { u.OUTP = {9}; }},
+      {"GN", "10-\"g\";.", [](tuua& u) { u.GN = {{10, "g"}}; }},
+      {"WIDTH", "11-8;.", [](tuua& u) { u.WIDTH = {{11, 8}}; }},
+      {"PSI", "12-1,2,.;.", [](tuua& u) { u.PSI = {{12, {1, 2}}}; }},
+      {"CI", "13,.", [](tuua& u) { u.CI = {13}; }},
+      {"P", "14,.", [](tuua& u) { u.P = {14}; }},
+      {"V", "15-15,16,.;.", [](tuua& u) { u.V = {{15, {15, 16}}}; }},
+      {"MI", "1,2-3=\"==^\",.;.", [](tuua& u) { u.MI.insert({{1, 2}, {{3, "==^"}}}); }},
+      {"C", "1,3;.", [](tuua& u) { u.C = {{1, 3}}; }},
+      {"M", "1,4;.", [](tuua& u) { u.M = {{1, 4}}; }},
+      {"I", "1,5;.", [](tuua& u) { u.I = {{1, 5}}; }},
+      {"II", "1,6;.", [](tuua& u) { u.II = {{1, 6}}; }},
+      {"EG", "16-\"e\";.", [](tuua& u) { u.EG = {{16, "e"}}; }},
+      {"PG", "17-\"p\";.", [](tuua& u) { u.PG = {{17, "p"}}; }},
+      {"CG", "1,7-\"c\";.", [](tuua& u) { u.CG = {{{1, 7}, "c"}}; }},
+      {"RO", "1,8-1,8,.;.", [](tuua& u) { u.RO.insert({{1, 8}, {1, 8}}); }},
+      {"DELTA", "1,9-3;.", [](tuua& u) { u.DELTA = {{{1, 9}, 3}}; }},
+      {"TDR", "18-1,.;.", [](tuua& u) { u.TDR = {{18, {1}}}; }},
+      {"TRV", "19-1,.;.", [](tuua& u) { u.TRV = {{19, {1}}}; }},
+      {"TIR", "20-1,.;.", [](tuua& u) { u.TIR = {{20, {1}}}; }},
+      {"TOR", "21-1,.;.", [](tuua& u) { u.TOR = {{21, {1}}}; }},
+      {"SCAN", "22,.", [](tuua& u) { u.SCAN = {22}; }},
+  };
+  static_assert(std::size(cases) == 31);
+  for (const tcase& c : cases) {
+    auto r = load_text(sections_except({c.key}) + "$" + std::string(c.key) + ": " + c.value + "\n");
+    EXPECT_EQ(r.code, ERR_OK) << c.key;
+    tuua want;
+    c.expect(want);
+    EXPECT_TRUE(r.model == want) << c.key << "\n" << describe_difference(r.model, want);
+  }
+}
+
+TEST(LoadSections, HandWrittenFileInFreeOrder) {
+  auto r = load_path(std::string(UFM_SOURCE_DIR) + "/tests/model/fixtures/free_form.ufm");
+  ASSERT_EQ(r.code, ERR_OK) << r.out;
+  tuua want;
+  want.name = "two\nlines \"quoted\" # not a comment $E: 9,.";
+  want.E = {1, 2};
+  want.R = {1};
+  want.ELN = {{1, "reg"}, {2, "and"}};
+  want.ELT = {{1, "dff"}, {2, "and2"}};
+  want.PI = {20};
+  want.PO = {21};
+  want.INP = {3, 5, 6};
+  want.OUTP = {4, 7};
+  want.CI = {8};
+  want.P = {3, 4, 5, 6, 7, 8};
+  want.GN = {{3, "D"}, {4, "Q"}, {5, "A"}, {6, "B"}, {7, "Y"}, {8, "CLK"}, {20, "in"}, {21, "out"}};
+  want.WIDTH = {{3, 8}, {4, 8}, {20, 8}};
+  want.PSI = {{1, {3, 4, 8}}, {2, {5, 6, 7}}};
+  want.V = {{3, {3, 7}}, {4, {4, 5, 21}}, {6, {6, 20}}};
+  want.MI.insert({{3, 4}, {{8, "==^"}}});
+  want.C = {{4, 5}, {4, 21}, {7, 3}, {20, 6}};
+  want.M = {{3, 4}, {5, 7}, {6, 7}};
+  want.I = {{3, 4}, {5, 7}};
+  want.RO.insert({{4, 3}, {4, 5, 7, 3}});
+  want.RO.insert({{4, 3}, {4, 3}});
+  want.DELTA = {{{3, 4}, 1}, {{4, 3}, 2}, {{4, 4}, 0}, {{7, 4}, NOPATH}};
+  want.TDR = {{3, {}}};
+  want.SCAN = {1};
+  EXPECT_TRUE(r.model == want) << describe_difference(r.model, want);
+  EXPECT_EQ(r.out, listing({"NAME", "E", "R", "INV", "UNUSED", "ELN", "ELT", "PI", "PO", "INP", "OUTP",
+                            "CI", "P", "GN", "WIDTH", "PSI", "V", "MI", "C", "M", "I", "II", "E", "EG",
+                            "PG", "CG", "RO", "DELTA", "TDR", "TRV", "TIR", "TOR", "SCAN", "notes"}));
+}
+
+TEST(LoadSections, ListsEveryKeyMetAndNothingBeforeAFailedStart) {
+  auto r = load_text(sections_except());
+  EXPECT_EQ(r.code, ERR_OK);
+  EXPECT_EQ(r.out, full_listing());
+
+  // The line of a section stands even when its value then fails; nothing
+  // after the failure is read or listed.
+  r = load_text("$E: 1,2,.\n$R: 1,0,.\n$INV: 3,.\n");
+  EXPECT_EQ(r.code, ERR_FORMAT);
+  EXPECT_EQ(r.out, listing({"E", "R"}));
+  EXPECT_EQ(r.model.E, (telset{1, 2}));
+  EXPECT_EQ(r.model.R, (telset{1}));  // read before the failure: stays
+  EXPECT_TRUE(r.model.INV.empty());
+
+  for (const char* bad : {"E: 1,.", "$: 1,.", "$E 1,.", "$E;", "$", "x$E: 1,."}) {
+    r = load_text(bad);
+    EXPECT_EQ(r.code, ERR_FORMAT) << bad;
+    EXPECT_EQ(r.out, "") << bad;
+  }
+}
+
+TEST(LoadSections, NameStrings) {
+  struct tcase {
+    std::string value;
+    terr code;
+    std::string name;
+  };
+  const tcase cases[] = {
+      {"\"a\"\"b\"", ERR_OK, "a\"b"},
+      {"\"\"", ERR_OK, ""},
+      {"\"a\nb # c $E: 1,. ,=-;:. \r\t\"", ERR_OK, "a\nb # c $E: 1,. ,=-;:. \r\t"},
+      {"# a comment first\n  \"x\"", ERR_OK, "x"},
+      {"D", ERR_FORMAT, ""},
+      {"\"D", ERR_FORMAT, "D"},
+      {"", ERR_FORMAT, ""},
+  };
+  for (const tcase& c : cases) {
+    auto r = load_text(sections_except({"NAME"}) + "$NAME: " + c.value);
+    EXPECT_EQ(r.code, c.code) << c.value;
+    if (c.code == ERR_OK) {
+      EXPECT_EQ(r.model.name, c.name) << c.value;
+    }
+  }
+}
+
+TEST(LoadSections, KeysAreComparedExactly) {
+  struct tcase {
+    std::string text;  // added to every section but E
+    terr code;
+    std::string key;   // as listed
+    telset E;
+  };
+  const tcase cases[] = {
+      {"$E: 1,.", ERR_OK, "E", {1}},
+      {"$ \n\t E: 1,.", ERR_OK, "E", {1}},
+      {"$# a comment\n E: 1,.", ERR_OK, "E", {1}},
+      {"$E : 1,.", ERR_INCOMPLETE, "E ", {}},
+      {"$E\n: 1,.", ERR_INCOMPLETE, "E\n", {}},
+      {"$e: 1,.", ERR_INCOMPLETE, "e", {}},
+      {"$E# a comment\n: 1,.", ERR_INCOMPLETE, "E# a comment\n", {}},
+      {"$E : 1,.\n$E: 2,.", ERR_OK, "E ", {2}},
+      {"$ELN2: 1,.", ERR_INCOMPLETE, "ELN2", {}},
+  };
+  for (const tcase& c : cases) {
+    auto r = load_text(sections_except({"E"}) + c.text);
+    EXPECT_EQ(r.code, c.code) << c.text;
+    EXPECT_EQ(r.model.E, c.E) << c.text;
+    EXPECT_NE(r.out.find("parsing token: " + c.key + "\n"), std::string::npos) << c.text << "\n" << r.out;
+  }
+}
+
+TEST(LoadSections, UnknownSectionsAreSkippedToTheNextSingleDollar) {
+  struct tcase {
+    std::string text;  // follows every section but E
+    terr code;
+    telset E;
+    std::string listed;  // lines after the complete listing but E
+  };
+  const tcase cases[] = {
+      {"$X: anything 1,2;. \"str\" # c\n$E: 1,.", ERR_OK, {1}, listing({"X", "E"})},
+      {"$X:$E: 1,.", ERR_OK, {1}, listing({"X", "E"})},
+      // a doubled dollar sign is passed over, also with white space between
+      {"$X: a $$E: 1,. $E: 2,.", ERR_OK, {2}, listing({"X", "E"})},
+      {"$X: a $ \n $E: 1,. $E: 2,.", ERR_OK, {2}, listing({"X", "E"})},
+      {"$X: a $$$E: 1,.", ERR_OK, {1}, listing({"X", "E"})},
+      {"$X: a $$$$E: 1,.", ERR_INCOMPLETE, {}, listing({"X"})},
+      // strings and comments are not recognised while skipping
+      {"$X: \"a $E: 1,.\" ,.", ERR_FORMAT, {1}, listing({"X", "E"})},
+      {"$X: # $E: 1,.\n", ERR_OK, {1}, listing({"X", "E"})},
+      // the next section may fail like any other
+      {"$X: a $E 1,.", ERR_FORMAT, {}, listing({"X"})},
+      {"$X: a $", ERR_INCOMPLETE, {}, listing({"X"})},
+      {"$X: a", ERR_INCOMPLETE, {}, listing({"X"})},
+      {"$X:", ERR_INCOMPLETE, {}, listing({"X"})},
+      {"$X: a $#\n E: 1,.", ERR_OK, {1}, listing({"X", "E"})},
+  };
+  const std::string before = sections_except({"E"});
+  const std::string before_listed = full_listing().replace(full_listing().find("parsing token: E\n"), 17, "");
+  for (const tcase& c : cases) {
+    auto r = load_text(before + c.text);
+    EXPECT_EQ(r.code, c.code) << c.text;
+    EXPECT_EQ(r.model.E, c.E) << c.text;
+    EXPECT_EQ(r.out, before_listed + c.listed) << c.text;
+  }
+
+  // An unknown section is no failure: with every section present the load succeeds.
+  auto r = load_text(sections_except() + "$notes: free text, 1 2 3 \"");
+  EXPECT_EQ(r.code, ERR_OK);
+}
+
+TEST(LoadSections, RepeatedSectionReplacesTheEarlierValue) {
+  auto r = load_text(sections_except() + "$E: 1,2,.\n$GN: 1-\"a\";2-\"b\";.\n$RO: 1,2-1,2,.;.\n" +
+                     "$E: 3,.\n$GN: 2-\"c\";.\n$RO: .\n$NAME: \"second\"");
+  EXPECT_EQ(r.code, ERR_OK);
+  EXPECT_EQ(r.model.E, (telset{3}));
+  EXPECT_EQ(r.model.GN, (tgnames{{2, "c"}}));
+  EXPECT_TRUE(r.model.RO.empty());
+  EXPECT_EQ(r.model.name, "second");
+}
+
+TEST(LoadSections, OnlyTheSectionsMetAreReplaced) {
+  const tuua before = sample_model();
+  auto r = load_text("$E: 9,.\n$MI: .\n$NAME: \"n\"\n", before);
+  EXPECT_EQ(r.code, ERR_INCOMPLETE);
+  tuua want = before;
+  want.E = {9};
+  want.MI.clear();
+  want.name = "n";
+  EXPECT_TRUE(r.model == want) << describe_difference(r.model, want);
+
+  // A complete file replaces everything.
+  r = load_text(sections_except(), before);
+  EXPECT_EQ(r.code, ERR_OK);
+  EXPECT_TRUE(r.model == tuua{});
+}
+
+TEST(LoadSections, FailureKeepsWhatWasRead) {
+  const tuua before = sample_model();
+  auto r = load_text("$E: 9,.\n$GN: 1-\"a\";2-\"b\";3-b;4-\"d\";.\n$R: 5,.", before);
+  EXPECT_EQ(r.code, ERR_FORMAT);
+  tuua want = before;
+  want.E = {9};
+  want.GN = {{1, "a"}, {2, "b"}};  // emptied, then filled up to the failure
+  EXPECT_TRUE(r.model == want) << describe_difference(r.model, want);
+}
+
+TEST(LoadSections, FileWithoutFinalLineEnd) {
+  for (std::string last : {"$SCAN: 1,.", "$NAME: \"x\"", "$DELTA: 1,2-i;.", "$X: 1"}) {
+    auto r = load_text(sections_except() + last);
+    EXPECT_EQ(r.code, ERR_OK) << last;
+  }
+  EXPECT_EQ(load_text(sections_except({"SCAN"}) + "$SCAN: 1,").code, ERR_FORMAT);
+  EXPECT_EQ(load_text(sections_except({"SCAN"}) + "$SCAN: 1").code, ERR_FORMAT);
+  EXPECT_EQ(load_text(sections_except({"NAME"}) + "$NAME: \"x").code, ERR_FORMAT);
+}
+
+TEST(LoadSections, OutOfRangeNumbersAreNoNumbers) {
+  struct tcase {
+    std::string text;
+    terr code;
+  };
+  const tcase cases[] = {
+      {"$E: 2147483647,.", ERR_OK},
+      {"$E: 2147483648,.", ERR_FORMAT},
+      {"$E: 1,4294967296,.", ERR_FORMAT},  // would wrap to 0
+      {"$E: 1,4294967297,.", ERR_FORMAT},  // would wrap to 1
+      {"$E: 1,99999999999999999999,.", ERR_FORMAT},
+      {"$E: 1,4294967297.", ERR_OK},       // a dropped last entry: no error
+      {"$WIDTH: 1-4294967304;.", ERR_FORMAT},
+      {"$DELTA: 1,2-4294967296;.", ERR_FORMAT},
+      {"$DELTA: 1,2-2147483648;.", ERR_FORMAT},
+      {"$DELTA: 1,2-2147483647;.", ERR_OK},
+      {"$C: 4294967297,2;.", ERR_FORMAT},
+  };
+  for (const tcase& c : cases) {
+    EXPECT_EQ(load_text(sections_except() + c.text).code, c.code) << c.text;
+    EXPECT_EQ(load_text(c.text + "\n" + sections_except({std::string_view(c.text).substr(1, c.text.find(':') - 1)})).code,
+              c.code)
+        << c.text << " first";
+  }
+  auto r = load_text(sections_except() + "$E: 1,4294967297.");
+  EXPECT_EQ(r.model.E, (telset{1}));
+  r = load_text(sections_except() + "$DELTA: 1,2-2147483647;.");
+  EXPECT_EQ(r.model.DELTA, (tdelta{{{1, 2}, NOPATH}}));
+}
+
+TEST(LoadSections, ByteTwentySix) {
+  struct tcase {
+    std::string text;
+    terr code;
+  };
+  const tcase cases[] = {
+      {"\x1a", ERR_FORMAT},
+      {"$\x1a: 1,.", ERR_FORMAT},
+      {"$E: \x1a,.", ERR_FORMAT},
+      {"$E: 1\x1a,.", ERR_OK},
+      {"$NAME: \"a\x1a" "b\"", ERR_OK},
+      {"$X: \x1a $E: 1,.", ERR_OK},
+      {"# \x1a\n", ERR_OK},
+      {"$E: 1,.\x1a", ERR_FORMAT},
+  };
+  for (const tcase& c : cases) {
+    auto r = load_text(sections_except() + c.text);
+    EXPECT_EQ(r.code, c.code) << c.text;
+  }
+  auto r = load_text(sections_except() + "$NAME: \"a\x1a" "b\"");
+  EXPECT_EQ(r.model.name, "a\x1a" "b");
+  // at the very start, before any section
+  EXPECT_EQ(load_text("\x1a" + sections_except()).code, ERR_FORMAT);
+}
+
+TEST(LoadOpen, PathsThatCannotBeReadGiveTwo) {
+  std::string dir = scratch_path("a_directory");
+  ::mkdir(dir.c_str(), 0755);
+  std::string file = write_file("plain.ufm", sections_except());
+  for (const std::string& p : {dir, dir + "/", scratch_path("no_such_file.ufm"), file + "/", std::string()}) {
+    tuua u = sample_model();
+    std::ostringstream out;
+    EXPECT_EQ(u.LoadFormalUUA(p, out), ERR_OPEN) << p;
+    EXPECT_EQ(out.str(), "") << p;
+    EXPECT_TRUE(u == sample_model()) << p;  // nothing changed
+  }
+  EXPECT_EQ(load_path("/dev/null").code, ERR_INCOMPLETE);  // readable: an empty file
+  EXPECT_EQ(load_path(file).code, ERR_OK);
+}
+
+TEST(LoadOpen, FileThatOpensButCannotBeReadGivesTwo) {
+  // Opening the memory of this process succeeds; reading its first bytes
+  // fails, since nothing is mapped at address 0.  That is no empty file.
+  const char* path = "/proc/self/mem";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is not available";
+  auto r = load_path(path);
+  EXPECT_EQ(r.code, ERR_OPEN);
+  EXPECT_EQ(r.out, "");
+}
+
+// The reader takes the file in large blocks; whatever stands on a block's
+// border must read as anywhere else.  The same sections are placed so that
+// the border falls before each of their bytes in turn.
+TEST(LoadSections, BlockBordersAnywhere) {
+  const std::string tail =
+      "$NAME: \"a\"\"b\"\n$E: 12,+3,4x,.$DELTA: 1,2-i;3,4-56;.\n$GN: 7 # c\n-\"x\";."
+      "$X: $$ skipped $RO: 1,2-1,2,.;1,2-1,9,2,.;.";
+  constexpr std::size_t kBlock = std::size_t{1} << 20;
+  tuua want;
+  want.name = "a\"b";
+  want.E = {3, 4, 12};
+  want.DELTA = {{{1, 2}, NOPATH}, {{3, 4}, 56}};
+  want.GN = {{7, "x"}};
+  want.RO.insert({{1, 2}, {1, 2}});
+  want.RO.insert({{1, 2}, {1, 9, 2}});
+
+  // Every section, then blanks up to the block's end; the tail is written
+  // over the blanks from its place on, the tail moving one byte to the front
+  // each round.
+  std::string text = sections_except();
+  text.resize(kBlock, ' ');
+  const std::string path = write_file("borders.ufm", text);
+  int fd = ::open(path.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  for (std::size_t k = 0; k <= tail.size(); ++k) {
+    const off_t at = static_cast<off_t>(kBlock - k);
+    ASSERT_EQ(::pwrite(fd, tail.data(), tail.size(), at), static_cast<ssize_t>(tail.size()));
+    ASSERT_EQ(::ftruncate(fd, at + static_cast<off_t>(tail.size())), 0);
+    auto r = load_path(path);
+    ASSERT_EQ(r.code, ERR_OK) << "border before byte " << k;
+    ASSERT_TRUE(r.model == want) << "border before byte " << k << "\n" << describe_difference(r.model, want);
+  }
+  ::close(fd);
+}
+
+}  // namespace

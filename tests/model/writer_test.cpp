@@ -1,0 +1,286 @@
+// The writer's exact layout and its result codes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+
+#include "model/writer.h"
+#include "model_testing.h"
+
+namespace {
+
+using ufm_test::describe_difference;
+using ufm_test::load_path;
+using ufm_test::load_text;
+using ufm_test::model_text;
+using ufm_test::read_file;
+using ufm_test::sample_model;
+using ufm_test::scratch_path;
+using ufm_test::write_file;
+
+const std::string kHeader = "# Ostrand's RTL formal model description file\n# Version 1.0\n\n";
+
+TEST(Writer, EmptyModel) {
+  const std::string want = kHeader +
+                           "$NAME: \"\"\n\n"
+                           "$E: .\n\n"
+                           "$R: .\n\n"
+                           "$INV: .\n\n"
+                           "$ELN: .\n\n"
+                           "$ELT: .\n\n"
+                           "$PI: .\n\n"
+                           "$PO: .\n\n"
+                           "$INP: .\n\n"
+                           "$OUTP: .\n\n"
+                           "$GN: .\n\n"
+                           "$WIDTH: .\n\n"
+                           "$PSI: .\n\n"
+                           "$CI: .\n\n"
+                           "$P: .\n\n"
+                           "$V: .\n\n"
+                           "$MI: .\n\n"
+                           "$C: .\n\n"
+                           "$M: .\n\n"
+                           "$I: .\n\n"
+                           "$II: .\n\n"
+                           "$EG: .\n\n"
+                           "$PG: .\n\n"
+                           "$CG: .\n\n"
+                           "$RO: .\n\n"
+                           "$DELTA: .\n\n"
+                           "$TDR: .\n\n"
+                           "$TRV: .\n\n"
+                           "$TIR: .\n\n"
+                           "$TOR: .\n\n"
+                           "$SCAN: .\n\n";
+  const std::string got = model_text(tuua{});
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(std::count(got.begin(), got.end(), '\n'), 65);
+}
+
+TEST(Writer, PopulatedModel) {
+  tuua u;
+  u.name = "ALU \"x\" 1";
+  u.E = {10, 1, 2};
+  u.R = {2};
+  u.ELN = {{1, "add"}, {2, "reg"}, {10, "n#$"}};
+  u.ELT = {{2, "DFF"}, {1, "ADD"}};
+  u.PI = {101, 100};
+  u.PO = {102};
+  u.INP = {6, 3, 4};
+  u.OUTP = {5, 7};
+  u.GN = {{100, "in;0"}, {3, "A"}, {5, "Y"}};
+  u.WIDTH = {{3, 8}, {5, 1}, {100, 16}};
+  u.PSI = {{2, {8, 7, 6}}, {1, {3, 4, 5}}, {10, {}}};
+  u.CI = {8};
+  u.P = {3, 4, 5, 6, 7, 8};
+  u.V = {{5, {6, 5}}, {3, {100, 3}}};
+  u.MI.insert({{6, 7}, {{8, "==^"}}});
+  u.MI.insert({{3, 5}, {{8, "a"}, {4, "b\"c"}}});
+  u.MI.insert({{6, 7}, {}});
+  u.C = {{100, 3}, {7, 102}, {5, 6}, {7, 7}};
+  u.M = {{6, 7}, {4, 5}, {3, 5}};
+  u.I = {{3, 5}};
+  u.II = {{4, 5}};
+  u.PG = {{1, "pg"}};
+  u.CG = {{{1, 2}, "cg"}, {{1, 1}, ""}};
+  u.RO.insert({{5, 7}, {5, 6, 7}});
+  u.RO.insert({{3, 7}, {3, 5, 6, 7}});
+  u.RO.insert({{3, 7}, {3, 7}});
+  u.DELTA = {{{5, 5}, 0}, {{3, 7}, 2}, {{5, 3}, NOPATH}, {{3, 5}, 1}};
+  u.TDR = {{3, {2}}};
+  u.TRV = {{7, {2}}, {5, {}}};
+  u.TIR = {{2, {2}}};
+  u.SCAN = {2};
+
+  const std::string want = kHeader +
+                           "$NAME: \"ALU \"\"x\"\" 1\"\n\n"
+                           "$E: 1,2,10,.\n\n"
+                           "$R: 2,.\n\n"
+                           "$INV: .\n\n"
+                           "$ELN: 1-\"add\";2-\"reg\";10-\"n#$\";.\n\n"
+                           "$ELT: 1-\"ADD\";2-\"DFF\";.\n\n"
+                           "$PI: 100,101,.\n\n"
+                           "$PO: 102,.\n\n"
+                           "$INP: 3,4,6,.\n\n"
+                           "$OUTP: 5,7,.\n\n"
+                           "$GN: 3-\"A\";5-\"Y\";100-\"in;0\";.\n\n"
+                           "$WIDTH: 3-8;5-1;100-16;.\n\n"
+                           "$PSI: 1-3,4,5,.;2-6,7,8,.;10-.;.\n\n"
+                           "$CI: 8,.\n\n"
+                           "$P: 3,4,5,6,7,8,.\n\n"
+                           "$V: 3-3,100,.;5-5,6,.;.\n\n"
+                           "$MI: 3,5-4=\"b\"\"c\",8=\"a\",.;6,7-8=\"==^\",.;6,7-.;.\n\n"
+                           "$C: 5,6;7,7;7,102;100,3;.\n\n"
+                           "$M: 3,5;4,5;6,7;.\n\n"
+                           "$I: 3,5;.\n\n"
+                           "$II: 4,5;.\n\n"
+                           "$EG: .\n\n"
+                           "$PG: 1-\"pg\";.\n\n"
+                           "$CG: 1,1-\"\";1,2-\"cg\";.\n\n"
+                           "$RO: 3,7-3,5,6,7,.;3,7-3,7,.;5,7-5,6,7,.;.\n\n"
+                           "$DELTA: 3,5-1;3,7-2;5,3-i;5,5-0;.\n\n"
+                           "$TDR: 3-2,.;.\n\n"
+                           "$TRV: 5-.;7-2,.;.\n\n"
+                           "$TIR: 2-2,.;.\n\n"
+                           "$TOR: .\n\n"
+                           "$SCAN: 2,.\n\n";
+  EXPECT_EQ(model_text(u), want);
+
+  // The file holds the same bytes, and they read back to the same model.
+  const std::string path = scratch_path("populated.ufm");
+  ASSERT_EQ(u.WriteFormalUUA(path), ERR_OK);
+  EXPECT_EQ(read_file(path), want);
+  auto r = load_path(path);
+  EXPECT_EQ(r.code, ERR_OK);
+  EXPECT_TRUE(r.model == u) << describe_difference(r.model, u);
+}
+
+TEST(Writer, FormatStr) {
+  struct tcase {
+    std::string in, out;
+  };
+  const tcase cases[] = {
+      {"", "\"\""},
+      {"D", "\"D\""},
+      {"a\"b", "\"a\"\"b\""},
+      {"\"", "\"\"\"\""},
+      {"\"\"", "\"\"\"\"\"\""},
+      {"a\nb\r\t#$,=-;:. ", "\"a\nb\r\t#$,=-;:. \""},
+      {std::string("\0\x1a\xff", 3), std::string("\"\0\x1a\xff\"", 5)},
+  };
+  for (const tcase& c : cases) {
+    EXPECT_EQ(tufm_writer::format_str(c.in), c.out) << c.in;
+    tuua u;
+    u.name = c.in;
+    u.GN[1] = c.in;
+    std::string text = model_text(u);
+    EXPECT_NE(text.find("\n$NAME: " + c.out + "\n\n$E: "), std::string::npos) << c.in;
+    EXPECT_NE(text.find("\n$GN: 1-" + c.out + ";.\n\n$WIDTH: "), std::string::npos) << c.in;
+  }
+}
+
+TEST(Writer, NameWithLineBreakSpreadsOverLines) {
+  tuua u;
+  u.name = "a\nb";
+  const std::string text = model_text(u);
+  EXPECT_EQ(text.substr(0, kHeader.size() + 20), kHeader + "$NAME: \"a\nb\"\n\n$E: .\n");
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 66);
+}
+
+TEST(Writer, DistancesAndNumbers) {
+  tuua u;
+  u.DELTA = {{{1, 2}, NOPATH}, {{1, 3}, 0}, {{1, 4}, NOPATH - 1}, {{2, 1}, 1}};
+  u.WIDTH = {{1, NOPATH}};
+  const std::string text = model_text(u);
+  EXPECT_NE(text.find("\n$DELTA: 1,2-i;1,3-0;1,4-2147483646;2,1-1;.\n"), std::string::npos);
+  EXPECT_NE(text.find("\n$WIDTH: 1-2147483647;.\n"), std::string::npos);  // only distances have "i"
+  auto r = load_text(text);
+  EXPECT_EQ(r.code, ERR_OK);
+  EXPECT_EQ(r.model.DELTA.at({1, 2}), NOPATH);
+  EXPECT_EQ(r.model.DELTA.at({1, 3}), 0);
+  EXPECT_TRUE(r.model == u);
+}
+
+TEST(Writer, ValuesAreNotChecked) {
+  // Identifiers of 0 or less, widths of 0 or less and negative distances are
+  // written as they are; such a file does not read back.
+  struct tcase {
+    std::function<void(tuua&)> set;
+    std::string line;
+  };
+  const tcase cases[] = {
+      {[](tuua& u) { u.E = {-5, 0, 3}; }, "\n$E: -5,0,3,.\n"},
+      {[](tuua& u) { u.WIDTH = {{1, 0}, {2, -8}}; }, "\n$WIDTH: 1-0;2--8;.\n"},
+      {[](tuua& u) { u.DELTA = {{{1, 2}, -1}}; }, "\n$DELTA: 1,2--1;.\n"},
+      {[](tuua& u) { u.C = {{-2147483647 - 1, 1}}; }, "\n$C: -2147483648,1;.\n"},
+      {[](tuua& u) { u.RO.insert({{1, 2}, {1, 0, 2}}); }, "\n$RO: 1,2-1,0,2,.;.\n"},
+  };
+  for (const tcase& c : cases) {
+    tuua u;
+    c.set(u);
+    const std::string text = model_text(u);
+    EXPECT_NE(text.find(c.line), std::string::npos) << c.line;
+    EXPECT_EQ(load_text(text).code, ERR_FORMAT) << c.line;
+  }
+}
+
+TEST(Writer, MultimapEntriesInInsertionOrder) {
+  tuua u;
+  u.RO.insert({{1, 4}, {1, 2, 3, 4}});
+  u.RO.insert({{1, 4}, {1, 4}});
+  u.RO.insert({{1, 3}, {1, 3}});
+  u.MI.insert({{2, 3}, {{9, "b"}}});
+  u.MI.insert({{2, 3}, {{9, "a"}}});
+  const std::string text = model_text(u);
+  EXPECT_NE(text.find("\n$RO: 1,3-1,3,.;1,4-1,2,3,4,.;1,4-1,4,.;.\n"), std::string::npos);
+  EXPECT_NE(text.find("\n$MI: 2,3-9=\"b\",.;2,3-9=\"a\",.;.\n"), std::string::npos);
+  auto r = load_text(text);
+  EXPECT_EQ(r.code, ERR_OK);
+  EXPECT_TRUE(r.model == u) << describe_difference(r.model, u);
+}
+
+TEST(Writer, EmptySetEntries) {
+  tuua u;
+  u.PSI = {{5, {}}};
+  u.TOR = {{1, {}}, {2, {3}}};
+  u.RO.insert({{1, 2}, {}});
+  u.MI.insert({{1, 2}, {}});
+  const std::string text = model_text(u);
+  EXPECT_NE(text.find("\n$PSI: 5-.;.\n"), std::string::npos);
+  EXPECT_NE(text.find("\n$TOR: 1-.;2-3,.;.\n"), std::string::npos);
+  EXPECT_NE(text.find("\n$RO: 1,2-.;.\n"), std::string::npos);
+  EXPECT_NE(text.find("\n$MI: 1,2-.;.\n"), std::string::npos);
+  auto r = load_text(text);
+  EXPECT_EQ(r.code, ERR_OK);
+  EXPECT_TRUE(r.model == u) << describe_difference(r.model, u);
+}
+
+TEST(Writer, WritingTwiceGivesTheSameBytes) {
+  const tuua u = sample_model();
+  const std::string a = scratch_path("twice_a.ufm"), b = scratch_path("twice_b.ufm");
+  ASSERT_EQ(u.WriteFormalUUA(a), ERR_OK);
+  ASSERT_EQ(u.WriteFormalUUA(b), ERR_OK);
+  EXPECT_EQ(read_file(a), read_file(b));
+  EXPECT_EQ(read_file(a), model_text(u));
+  EXPECT_EQ(model_text(u), model_text(u));
+}
+
+TEST(Writer, ReplacesAnExistingFile) {
+  const std::string path = write_file("existing.ufm", std::string(100000, 'x'));
+  ASSERT_EQ(tuua{}.WriteFormalUUA(path), ERR_OK);
+  EXPECT_EQ(read_file(path), model_text(tuua{}));
+}
+
+TEST(Writer, LargeModelThroughTheFile) {
+  // More than the writer's and the reader's buffers hold at once.
+  tuua u;
+  for (tid i = 1; i <= 200000; ++i) {
+    u.E.insert(i * 7);
+    u.GN[i] = std::string(static_cast<std::size_t>(i % 13), static_cast<char>('a' + i % 26)) + "\"";
+  }
+  u.name = std::string(3u << 20, 'n');
+  const std::string path = scratch_path("large.ufm");
+  ASSERT_EQ(u.WriteFormalUUA(path), ERR_OK);
+  EXPECT_EQ(read_file(path), model_text(u));
+  auto r = load_path(path);
+  EXPECT_EQ(r.code, ERR_OK);
+  EXPECT_TRUE(r.model == u);
+}
+
+TEST(Writer, ResultCodes) {
+  const tuua u = sample_model();
+  std::string dir = scratch_path("out_dir");
+  ::mkdir(dir.c_str(), 0755);
+  for (const std::string& p : {scratch_path("no_such_dir/x.ufm"), dir, std::string()}) {
+    EXPECT_EQ(u.WriteFormalUUA(p), ERR_CREATE) << p;
+  }
+  EXPECT_FALSE(std::filesystem::exists(scratch_path("no_such_dir")));
+  EXPECT_EQ(u.WriteFormalUUA("/dev/full"), ERR_WRITE);
+  EXPECT_EQ(tuua{}.WriteFormalUUA("/dev/full"), ERR_WRITE);  // even the smallest model
+  EXPECT_EQ(u.WriteFormalUUA("/dev/null"), ERR_OK);
+}
+
+}  // namespace
