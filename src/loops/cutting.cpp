@@ -1,5 +1,153 @@
+// Cutting: one new register per loop of the cut list, in a connection of the
+// loop chosen at random, entered into the model's sets and wired in by the
+// rewiring.  Identifiers are counted in 64 bits so that running out of them
+// is seen instead of wrapping.
 #include "loops/cutting.h"
 
-void cut_loops(tuua&, const tro&, const trandom&, std::ostream&) {}
-std::string output_name(const std::string& nunit) { return nunit + "_noloop.ufm"; }
-int write_output(const tuua&, const std::string&, std::ostream&) { return 0; }
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "loops/rewire.h"
+
+namespace {
+
+constexpr std::int64_t kMaxId = NOPATH;  // the greatest identifier
+
+// The identifiers the next register gets.
+struct tnewids {
+  std::int64_t reg, port1, port2, port3;  // element; D, Q, CLK
+
+  void advance() {
+    reg += 1;
+    port1 = port3 + 1;
+    port2 = port1 + 1;
+    port3 = port2 + 1;
+  }
+};
+
+tnewids first_ids(const tuua& uua) {
+  std::int64_t reg = uua.E.empty() ? 1 : std::int64_t{*uua.E.rbegin()} + 1;
+  std::int64_t port = uua.P.empty() ? 1 : std::int64_t{*uua.P.rbegin()} + 1;
+  return {reg, port, port + 1, port + 2};
+}
+
+// Whether the register and the up to two nodes of a cut (the moved port's
+// and the clock's) get identifiers that fit.
+bool ids_fit(const tuua& uua, const tnewids& ids) {
+  std::int64_t node = uua.V.empty() ? 0 : uua.V.rbegin()->first;
+  return ids.reg <= kMaxId && ids.port3 <= kMaxId && node <= kMaxId - 2;
+}
+
+// The 0-based even index of the cut connection in a loop of n ports: one
+// draw of `rnd` for every loop of at least 2 ports, none otherwise.  Long
+// loops are never cut at their first or last connection.
+std::optional<std::size_t> cut_index(std::size_t n, const trandom& rnd) {
+  if (n < 2) return std::nullopt;
+  std::size_t r = rnd();
+  if (n > 5) return 2 * (r % ((n - 4) / 2)) + 2;
+  return 2 * (r % (n / 2));
+}
+
+// Enters register `ids.reg` with its ports D, Q and CLK, its names, widths
+// and transfer, printing each as it goes.  Names, widths and ports keep an
+// existing entry.  A cut connection whose source has no width gives the data
+// ports none.
+void add_register(tuua& uua, const tnewids& ids, unsigned regadds, tid port1, std::ostream& out) {
+  const tid reg = static_cast<tid>(ids.reg);
+  const tid d = static_cast<tid>(ids.port1), q = static_cast<tid>(ids.port2), clk = static_cast<tid>(ids.port3);
+  const std::string name = "Rx" + std::to_string(regadds);
+
+  uua.E.insert(reg);
+  out << "set E(" << reg;
+  uua.R.insert(reg);
+  out << "), set R(" << reg << "), ELN(";
+  uua.ELN.insert({reg, name});
+  out << name << "),ELT(";
+  uua.ELT.insert({reg, "xdff"});
+  out << "xdff),";
+  out << "INP(" << d << "),";
+  uua.INP.insert(d);
+  out << "OUTP(" << q << "),";
+  uua.OUTP.insert(q);
+  out << "CI(" << clk << "),";
+  uua.CI.insert(clk);
+  out << "MI(" << d << ',' << q << "),";
+  uua.MI.insert({tpair{d, q}, tmiel{tidstrpair{clk, "==^"}}});
+  out << "GN(" << d << "-D," << q << "-Q," << clk << "-CLK),";
+  uua.GN.insert({d, "D"});
+  uua.GN.insert({q, "Q"});
+  uua.GN.insert({clk, "CLK"});
+  out << "WIDTH(";
+  auto width = uua.WIDTH.find(port1);
+  out << (width == uua.WIDTH.end() ? 0 : width->second) << "),";
+  if (width != uua.WIDTH.end()) {
+    std::int32_t w = width->second;
+    uua.WIDTH.insert({d, w});
+    uua.WIDTH.insert({q, w});
+  }
+  uua.WIDTH.insert({clk, 1});
+  out << "PSI(" << reg << "),";
+  uua.PSI.insert({reg, telset{d, q, clk}});
+  out << "P(" << d << ',' << q << ',' << clk << "),";
+  uua.P.insert(d);
+  uua.P.insert(q);
+  uua.P.insert(clk);
+  out << "M(" << d << ',' << q << "),";
+  uua.M.insert({d, q});
+}
+
+}  // namespace
+
+void cut_loops(tuua& uua, const tro& loopscut, const trandom& rnd, std::ostream& out) {
+  out << "Preparing new register and his ports... \n";
+  tnewids ids = first_ids(uua);
+  unsigned regadds = 0;
+  std::optional<trewirer> rewirer;  // built at the first cut that is made
+  for (const auto& [key, seq] : loopscut) {
+    out << 'R' << ids.reg << '(' << ids.port1 << ',' << ids.port2 << ',' << ids.port3 << ")-";
+    std::optional<std::size_t> x = cut_index(seq.size(), rnd);
+    if (!x) {
+      out << "connection error, cannot be break here!!\n";
+      continue;
+    }
+    const tid port1 = seq[*x], port2 = seq[*x + 1];
+    out << "Br.conn.(" << port1 << ',' << port2 << ") ";
+    if (!uua.C.contains({port1, port2})) {
+      out << "connection error, cannot be break here!!\n";
+      continue;
+    }
+    if (!ids_fit(uua, ids)) {
+      out << "identifiers exhausted, cannot insert a register here!!\n";
+      continue;
+    }
+    ++regadds;
+    add_register(uua, ids, regadds, port1, out);
+    const tcut cut{port1, port2, static_cast<tid>(ids.port1), static_cast<tid>(ids.port2),
+                   static_cast<tid>(ids.port3)};
+    out << "C(" << port1 << ',' << cut.newport1 << ';' << port2 << ',' << cut.newport2 << "),";
+    if (!rewirer) rewirer.emplace(uua, loopscut);
+    rewirer->rewire(cut, out);
+    ids.advance();
+    out << '\n';
+  }
+  if (rewirer) rewirer->finish();
+}
+
+std::string output_name(const std::string& nunit) {
+  std::size_t file = nunit.rfind('/');
+  file = file == std::string::npos ? 0 : file + 1;
+  return nunit.substr(0, nunit.find('.', file)) + "_noloop.ufm";
+}
+
+int write_output(const tuua& uua, const std::string& nunit, std::ostream& out) {
+  const std::string name = output_name(nunit);
+  out << "Writing file (" << name << ") ";
+  terr code = uua.WriteFormalUUA(name);
+  if (code != ERR_OK) {
+    out << GetErrStr(code) << "\n\n";
+    return 2;
+  }
+  out << "done.\n";
+  return 0;
+}

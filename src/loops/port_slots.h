@@ -1,0 +1,26 @@
+// Numbers 0..n-1 for a fixed set of ports, in ascending port order, so that
+// per-port data can live in plain vectors.  A port is found in O(1) through a
+// table over the ports' range when the set is dense enough in it, otherwise
+// by binary search, O(log n).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "model/types.h"
+
+class tportslots {
+ public:
+  static constexpr std::uint32_t NONE = UINT32_MAX;
+
+  // `ports` in any order, repetitions allowed.
+  explicit tportslots(std::vector<tid> ports);
+
+  // The number of `port`, NONE when it is not in the set.
+  std::uint32_t slot(tid port) const;
+  std::size_t size() const { return ports_.size(); }
+
+ private:
+  std::vector<tid> ports_;              // ascending, each once
+  std::vector<std::uint32_t> table_;    // slot of ports_.front() + i, when dense
+};

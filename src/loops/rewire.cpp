@@ -1,0 +1,215 @@
+#include "loops/rewire.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+std::vector<tid> ports_of(const tro& loopscut) {
+  std::vector<tid> ports;
+  for (const auto& [key, seq] : loopscut) ports.insert(ports.end(), seq.begin(), seq.end());
+  return ports;
+}
+
+// One more step on a path; "no path" stays "no path".
+std::int32_t plus1(std::int32_t d) { return d == NOPATH ? d : d + 1; }
+
+// Adds DELTA(to) = DELTA(from) + extra when DELTA has `from`; an existing
+// entry of `to` keeps its value.
+void derive_delta(tdelta& DELTA, tpair from, tpair to, bool extra) {
+  auto d = DELTA.find(from);
+  if (d == DELTA.end()) return;
+  std::int32_t v = extra ? plus1(d->second) : d->second;
+  DELTA.insert({to, v});
+}
+
+}  // namespace
+
+trewirer::trewirer(tuua& uua, const tro& loopscut)
+    : uua_(uua),
+      watched_(ports_of(loopscut)),
+      C_(uua.C, watched_),
+      I_(uua.I, watched_),
+      II_(uua.II, watched_),
+      nodes_(uua.V),
+      clocks_(uua),
+      paths_(uua.RO, watched_) {}
+
+void trewirer::finish() {
+  C_.flush();
+  paths_.restore(uua_.RO);
+}
+
+void trewirer::rewire(const tcut& cut, std::ostream& out) {
+  // The new register's ports have just been entered into CI and GN.
+  for (tid p : {cut.newport1, cut.newport2, cut.newport3}) clocks_.refresh(uua_, p);
+
+  connections(cut);
+  out << "I(";
+  derive(I_, cut);
+  I_.insert({cut.newport1, cut.newport1});
+  I_.insert({cut.newport2, cut.newport2});
+  out << "),II(";
+  derive(II_, cut);
+  out << "),";
+  nodes(cut, out);
+  out << "C/V-clk(";
+  clock(cut);
+  out << "),RO/DELTA(";
+  paths(cut);
+  out << "),";
+}
+
+// Only the pairs of C that hold port1 or port2 are changed, each as the walk
+// over a snapshot of C would change it when it meets the pair; they are
+// visited in the walk's order.
+void trewirer::connections(const tcut& c) {
+  std::vector<tpair> touched;
+  for (tid p : {c.port1, c.port2}) {
+    C_.from(p, touched);
+    C_.to(p, touched);
+  }
+  std::sort(touched.begin(), touched.end());
+  touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+  for (const tpair& p : touched) {
+    if (p.f == c.port2) C_.erase(p);
+    if (p.s == c.port2) C_.erase(p);
+    if (p.f == c.port1) C_.insert({c.newport1, p.s});
+    if (p.s == c.port1) C_.insert({p.f, c.newport1});
+  }
+  for (tpair p : {tpair{c.newport1, c.newport1}, tpair{c.newport2, c.newport2}, tpair{c.port1, c.newport1},
+                  tpair{c.port2, c.newport2}, tpair{c.newport2, c.port2}, tpair{c.newport1, c.port1}}) {
+    C_.insert(p);
+  }
+}
+
+// The pairs derived from those leaving port2 or entering port1, as an
+// ascending walk over the relation that also meets the pairs added ahead of
+// it gives them.  Only such pairs derive anything, so the walk is replaced by
+// a queue of them in ascending order, which takes in a derived pair when it
+// lies ahead of the pair being visited: O(k log k) for k pairs concerned.
+void trewirer::derive(tpairedset& rel, const tcut& c) {
+  std::vector<tpair> first;
+  rel.from(c.port2, first);
+  rel.to(c.port1, first);
+  tpairset queue(first.begin(), first.end());
+  while (!queue.empty()) {
+    tpair x = *queue.begin();
+    queue.erase(queue.begin());
+    auto add = [&](tpair y) {
+      rel.insert(y);
+      if (x < y && (y.f == c.port2 || y.s == c.port1)) queue.insert(y);
+    };
+    if (x.f == c.port2) {
+      add({c.newport1, x.s});
+      add({c.newport2, x.s});
+    }
+    if (x.s == c.port1) {
+      add({x.f, c.newport1});
+      add({x.f, c.newport2});
+    }
+  }
+}
+
+// port2 leaves its node for a new one shared with newport2; newport1 takes
+// its place.  A port on no node leaves nothing behind.
+void trewirer::nodes(const tcut& c, std::ostream& out) {
+  tid node = nodes_.node_of(c.port2);
+  out << "V(" << node << ',';
+  if (node != 0) {
+    nodes_.remove(node, c.port2);
+    nodes_.add(node, c.newport1);
+  }
+  out << nodes_.add_node({c.port2, c.newport2}) << "),";
+}
+
+// newport3 joins the node of the clock port, or a node of its own when the
+// clock port lies on no node, and is wired both ways to every port there.
+// The clock node holds the clock of every register, old and new, so these
+// pairs are most of what the cutting adds to C: they are merged into C at
+// the end when the rewiring cannot meet them.
+void trewirer::clock(const tcut& c) {
+  tid node = nodes_.node_of(clocks_.choose(uua_));
+  if (node == 0) {
+    node = nodes_.add_node({c.newport3});
+  } else {
+    nodes_.add(node, c.newport3);
+  }
+  C_.insert_star(c.newport3, uua_.V.at(node));
+  C_.insert({c.newport3, c.newport3});
+}
+
+void trewirer::paths(const tcut& c) {
+  const tid p1 = c.port1, p2 = c.port2, np1 = c.newport1, np2 = c.newport2;
+  std::vector<tpathstore::tidx> ids;
+
+  // The paths back over the cut connection are dropped.
+  paths_.starting(p2, ids);
+  for (auto e : ids) {
+    if (paths_.key(e) == tpair{p2, p1}) paths_.remove(e);
+  }
+
+  // Paths leaving port2 get copies that start at the register's ports, paths
+  // entering port1 copies that end there; visited in RO order, since DELTA
+  // is read as the earlier copies left it.
+  ids.clear();
+  paths_.starting(p2, ids);
+  paths_.ending(p1, ids);
+  std::sort(ids.begin(), ids.end(), [&](auto a, auto b) { return paths_.before(a, b); });
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  for (auto e : ids) {
+    const tpair k = paths_.key(e);
+    const tsequence seq = paths_.seq(e);  // add() may move the entries
+    if (k.f == p2) {
+      tsequence s1{np1, np2};
+      s1.insert(s1.end(), seq.begin(), seq.end());
+      paths_.add({np1, k.s}, std::move(s1));
+      derive_delta(uua_.DELTA, k, {np1, k.s}, true);
+      tsequence s2{np2};
+      s2.insert(s2.end(), seq.begin(), seq.end());
+      paths_.add({np2, k.s}, std::move(s2));
+      derive_delta(uua_.DELTA, k, {np2, k.s}, false);
+    }
+    if (k.s == p1) {
+      tsequence s1 = seq;
+      s1.push_back(np1);
+      paths_.add({k.f, np1}, std::move(s1));
+      derive_delta(uua_.DELTA, k, {k.f, np1}, false);
+      tsequence s2 = seq;
+      s2.push_back(np1);
+      s2.push_back(np2);
+      paths_.add({k.f, np2}, std::move(s2));
+      derive_delta(uua_.DELTA, k, {k.f, np2}, true);
+    }
+  }
+
+  // Every pass through port2 not already behind newport2 now goes through
+  // the register; each changed path is one step longer.  The order does not
+  // matter: the changes are independent and the DELTA increments commute.
+  ids.clear();
+  paths_.passing(p2, ids);
+  for (auto e : ids) {
+    const tsequence& seq = paths_.seq(e);
+    tsequence grown;
+    bool changed = false;
+    for (std::size_t i = 0; i < seq.size(); ++i) {
+      if (seq[i] == p2 && (i == 0 || seq[i - 1] != np2)) {
+        if (!changed) {
+          grown.reserve(seq.size() + 4);
+          grown.assign(seq.begin(), seq.begin() + static_cast<std::ptrdiff_t>(i));
+          changed = true;
+        }
+        grown.push_back(np1);
+        grown.push_back(np2);
+      }
+      if (changed) grown.push_back(seq[i]);
+    }
+    if (!changed) continue;
+    auto d = uua_.DELTA.find(paths_.key(e));
+    if (d != uua_.DELTA.end()) d->second = plus1(d->second);
+    paths_.grow(e, std::move(grown), np1, np2);
+  }
+
+  paths_.add({np1, p1}, {np1, p1});
+  paths_.add({np2, p2}, {np1, p1, np2, p2});
+}

@@ -1,0 +1,59 @@
+// Rewiring of the model around a register inserted into the connection from
+// port1 to port2: port1 then drives the register's D input (newport1), its Q
+// output (newport2) drives port2, its CLK input (newport3) joins the node of
+// a clock port, and every path through the connection passes the register.
+//
+// The six steps (C, I, II, V, clock, RO with DELTA) touch only the pairs,
+// nodes and paths of the ports concerned; indexes over the model find them,
+// so that one cut costs about the size of what it changes: C, I and II by
+// second port, V by port, the paths by first port, last port and the ports
+// they pass.  Only the ports of the cut list are watched, since the cut
+// connections come from there.  From the construction of a trewirer until
+// finish(), RO lacks the paths added by the cuts and still holds those they
+// removed, and C lacks the clock pairs that hold no watched port (no cut can
+// meet them).
+#pragma once
+
+#include <ostream>
+
+#include "loops/clock_ports.h"
+#include "loops/node_index.h"
+#include "loops/paired_set.h"
+#include "loops/path_store.h"
+#include "loops/port_slots.h"
+#include "model/uua.h"
+
+// The cut connection (port1, port2) and the ports of the new register.
+struct tcut {
+  tid port1, port2;
+  tid newport1, newport2, newport3;  // D, Q, CLK
+};
+
+class trewirer {
+ public:
+  // Builds the indexes: O(size of the model) once.
+  trewirer(tuua& uua, const tro& loopscut);
+  trewirer(const trewirer&) = delete;  // the indexes refer to watched_
+  trewirer& operator=(const trewirer&) = delete;
+
+  // Rewires the model for one cut, after the register and its ports have
+  // been entered, printing the markers of the steps on `out`.
+  void rewire(const tcut& cut, std::ostream& out);
+
+  // Puts RO back into the model; the trewirer is spent.
+  void finish();
+
+ private:
+  void connections(const tcut& cut);
+  void derive(tpairedset& rel, const tcut& cut);
+  void nodes(const tcut& cut, std::ostream& out);
+  void clock(const tcut& cut);
+  void paths(const tcut& cut);
+
+  tuua& uua_;
+  tportslots watched_;  // the ports of the cut list
+  tpairedset C_, I_, II_;
+  tnodeindex nodes_;
+  tclockports clocks_;
+  tpathstore paths_;
+};

@@ -1,0 +1,61 @@
+// The indexed cutting against the plain walks of cut_literal.h, on random
+// models: same transcript, same model, same order of every container.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "loops/cut_literal.h"
+#include "loops/cut_models.h"
+
+namespace {
+
+using namespace cutfx;
+
+void compare(unsigned seed, tshape shape) {
+  tuua fast, slow;
+  tro list;
+  random_model(seed, shape, fast, list);
+  slow = fast;
+  const tro before = list;
+
+  std::string got = cut(fast, list, seeded(seed));
+  std::ostringstream want;
+  literal::cut_loops(slow, list, seeded(seed), want);
+
+  ASSERT_EQ(got, want.str()) << "seed " << seed;
+  ASSERT_EQ(text(fast), text(slow)) << "seed " << seed;
+  ASSERT_TRUE(fast == slow) << "seed " << seed;
+  ASSERT_TRUE(list == before) << "the cut list is not changed";
+}
+
+TEST(CutOracle, SameAsPlainWalksOnModelsWithFaults) {
+  for (unsigned seed = 1; seed <= 3000; ++seed) compare(seed, {.readable = false});
+}
+
+TEST(CutOracle, SameAsPlainWalksOnReadableModels) {
+  for (unsigned seed = 1; seed <= 1000; ++seed) compare(seed, {.readable = true});
+}
+
+// The random models do cut: most entries pass, and some meet the faults.
+TEST(CutOracle, RandomModelsReachEveryOutcome) {
+  int made = 0, broken = 0, exhausted = 0, shortloops = 0;
+  for (unsigned seed = 1; seed <= 3000; ++seed) {
+    tuua u;
+    tro list;
+    random_model(seed, {}, u, list);
+    std::string t = cut(u, list, seeded(seed));
+    for (std::size_t at = 0; (at = t.find("\nR", at)) != std::string::npos; ++at) {
+      std::string line = t.substr(at + 1, t.find('\n', at + 1) - at - 1);
+      if (line.find("RO/DELTA(),") != std::string::npos) ++made;
+      if (line.find(") connection error") != std::string::npos) ++broken;
+      if (line.find("-connection error") != std::string::npos) ++shortloops;
+      if (line.find("identifiers exhausted") != std::string::npos) ++exhausted;
+    }
+  }
+  EXPECT_GT(made, 3000);
+  EXPECT_GT(broken, 300);
+  EXPECT_GT(shortloops, 30);
+  EXPECT_GT(exhausted, 10);
+}
+
+}  // namespace
