@@ -1,10 +1,41 @@
 #include "import/recfile.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+namespace {
+
+constexpr std::size_t kMapFrom = std::size_t{4} << 20;  // bytes
+
+// Reads up to n bytes into `to`; the count read, or -1 on a read error.
+std::int64_t read_all(int fd, char* to, std::size_t n) {
+  std::size_t got = 0;
+  while (got < n) {
+    ssize_t r = ::read(fd, to + got, n - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return -1;
+    if (r == 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  return static_cast<std::int64_t>(got);
+}
+
+}  // namespace
+
+void trecfile::tunmap::operator()(char* p) const {
+  if (p) ::munmap(p, length);
+}
+
+void trecfile::reset(const char* data, std::int64_t size) {
+  data_ = data;
+  size_ = size;
+  pos_ = 0;
+  failed_ = false;
+}
 
 bool trecfile::open(const std::string& fname) {
   int fd = ::open(fname.c_str(), O_RDONLY | O_CLOEXEC);
@@ -14,27 +45,42 @@ bool trecfile::open(const std::string& fname) {
     ::close(fd);
     return false;
   }
-  data_.clear();
-  if (S_ISREG(st.st_mode)) data_.reserve(static_cast<std::size_t>(st.st_size));
-  char chunk[1 << 16];
+  bytes_.clear();
+  mapped_.reset();
+  reset(nullptr, 0);
   bool ok = true;
+  const auto length = static_cast<std::size_t>(st.st_size);
+  if (S_ISREG(st.st_mode) && length >= kMapFrom) {
+    // A file that grows meanwhile is read as it was when opened.
+    void* p = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p != MAP_FAILED) {
+      ::madvise(p, length, MADV_HUGEPAGE);
+      mapped_ = std::unique_ptr<char, tunmap>(static_cast<char*>(p), tunmap{length});
+      std::int64_t n = read_all(fd, mapped_.get(), length);
+      ok = n >= 0;
+      reset(mapped_.get(), ok ? n : 0);
+      ::close(fd);
+      return ok;
+    }
+  }
+  // Small files, and anything whose size is not known in advance.
+  if (S_ISREG(st.st_mode)) bytes_.reserve(length);
+  char chunk[1 << 16];
   for (;;) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
+    std::int64_t n = read_all(fd, chunk, sizeof chunk);
     if (n < 0) ok = false;
     if (n <= 0) break;
-    data_.insert(data_.end(), chunk, chunk + n);
+    bytes_.insert(bytes_.end(), chunk, chunk + n);
   }
   ::close(fd);
-  pos_ = 0;
-  failed_ = false;
+  reset(bytes_.data(), static_cast<std::int64_t>(bytes_.size()));
   return ok;
 }
 
 void trecfile::assign(std::vector<char> bytes) {
-  data_ = std::move(bytes);
-  pos_ = 0;
-  failed_ = false;
+  mapped_.reset();
+  bytes_ = std::move(bytes);
+  reset(bytes_.data(), static_cast<std::int64_t>(bytes_.size()));
 }
 
 void trecfile::seek(std::int64_t pos) {
@@ -48,13 +94,13 @@ void trecfile::seek(std::int64_t pos) {
 
 void trecfile::read(void* out, std::size_t n) {
   if (failed_) return;
-  if (pos_ > size() || static_cast<std::int64_t>(n) > size() - pos_) {
+  if (pos_ > size_ || static_cast<std::int64_t>(n) > size_ - pos_) {
     // What is there is transferred, as a stream read does, and the stream fails.
-    if (pos_ < size()) std::memcpy(out, data_.data() + pos_, static_cast<std::size_t>(size() - pos_));
-    pos_ = size();
+    if (pos_ < size_) std::memcpy(out, data_ + pos_, static_cast<std::size_t>(size_ - pos_));
+    pos_ = size_;
     failed_ = true;
     return;
   }
-  std::memcpy(out, data_.data() + pos_, n);
+  std::memcpy(out, data_ + pos_, n);
   pos_ += static_cast<std::int64_t>(n);
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,10 +25,22 @@ class trecfile {
 
   bool good() const { return !failed_; }
   bool failed() const { return failed_; }
-  std::int64_t size() const { return static_cast<std::int64_t>(data_.size()); }
+  std::int64_t size() const { return size_; }
 
  private:
-  std::vector<char> data_;
+  // Large files go to an anonymous mapping with transparent huge pages:
+  // filling hundreds of megabytes page by page costs more than reading them.
+  struct tunmap {
+    std::size_t length;
+    void operator()(char* p) const;
+  };
+
+  void reset(const char* data, std::int64_t size);
+
+  std::vector<char> bytes_;                   // small files and assigned bytes
+  std::unique_ptr<char, tunmap> mapped_{nullptr, tunmap{0}};  // large files
+  const char* data_ = nullptr;
+  std::int64_t size_ = 0;
   std::int64_t pos_ = 0;
   bool failed_ = false;
 };

@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "import/descriptions.h"
 #include "import/recfile.h"
@@ -65,6 +66,8 @@ class truua : public tuua {
   void makeMI();
 
  private:
+  friend struct truua_probe;  // the analysis tests reach the private lookups
+
   bool check_exc(const std::string& name) const;
   terr check_uuaconsist(trecfile& fprv, trecfile& fbrn, trecfile& fspj, trecfile& fspi);
   terr read_circ(trecfile& fprv, trecfile& fbrn, trecfile& fspj, trecfile& fspi, int& nprv, int& nbrn);
@@ -97,6 +100,9 @@ class truua : public tuua {
   std::string subst_mset(tid el, const std::string& str) const;
 
   telset aux;  // every gate already seen in a connection's gate list
+  // Loader: the connection records, by number, whose whole gate list is in
+  // aux already, so that a net read again through another gate adds nothing.
+  std::vector<bool> lists_in_aux;
   tscore SCORE;
   tpenalty penalty;
 };

@@ -1,0 +1,246 @@
+// Model construction from a circuit database: the element file's circuit
+// record and element records, their gates, and for every gate the gate list
+// of its connection.  Records are addressed by number; every position is
+// record number times record length in 64 bits, and a position before the
+// start of a file fails its stream, one past the end fails the next read.
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <vector>
+
+#include "import/ruua.h"
+
+namespace {
+
+// The three gate groups of a record, in the order in which they are stored.
+enum class tdir { in, inout, out };
+
+// Whether every stream that a gate loop uses can still be read.
+bool all_good(const trecfile& fbrn, const trecfile& fspj, const trecfile& fspi) {
+  return fbrn.good() && fspj.good() && fspi.good();
+}
+
+// Header names are compared as zero-terminated text within their field,
+// the length byte included, so what follows a zero byte does not count.
+bool same_header_name(const tpasstr& a, const tpasstr& b) {
+  return std::strncmp(a.data(), b.data(), a.size()) == 0;
+}
+
+// The union of three sets, built in ascending order.
+telset union_of(const telset& a, const telset& b, const telset& c) {
+  std::vector<tid> ab, abc;
+  ab.reserve(a.size() + b.size());
+  std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(ab));
+  abc.reserve(ab.size() + c.size());
+  std::set_union(ab.begin(), ab.end(), c.begin(), c.end(), std::back_inserter(abc));
+  return telset(abc.begin(), abc.end());
+}
+
+}  // namespace
+
+void truua::clear() {
+  tuua::clear();
+  for (telset* s : {&ATDR, &ATRV, &ATIR, &ATOR, &CTR, &OBS, &NOBS, &NCTR, &CTDR, &OTRV}) s->clear();
+  IPSI.clear();
+  SCORE.clear();
+  exc.clear();
+  vhc.clear();
+  fname.clear();
+  foname.clear();
+}
+
+terr truua::LoadUUAv(const std::string&, int&, int&) { return ERR_OK; }
+
+terr truua::LoadUUA(const std::string& fprvname, const std::string& fbrnname, const std::string& fspjname,
+                    const std::string& fspiname, int& nprv, int& nbrn) {
+  for (telset* s : {&E, &INP, &OUTP, &CI, &PI, &PO, &R, &P, &INV, &aux}) s->clear();
+  for (tgnames* m : {&ELN, &ELT, &GN}) m->clear();
+  C.clear();
+  M.clear();
+  WIDTH.clear();
+  IPSI.clear();
+  PSI.clear();
+  V.clear();
+  nprv = 0;
+  nbrn = 0;
+
+  trecfile fprv, fbrn, fspj, fspi;
+  if (!fprv.open(fprvname) || !fbrn.open(fbrnname) || !fspj.open(fspjname) || !fspi.open(fspiname)) {
+    return ERR_OPEN;
+  }
+  lists_in_aux.assign(static_cast<std::size_t>(fspj.size() / tspoj::SIZE), false);
+  terr e = check_uuaconsist(fprv, fbrn, fspj, fspi);
+  if (e == ERR_OK) e = read_circ(fprv, fbrn, fspj, fspi, nprv, nbrn);
+  while (e == ERR_OK && fprv.good()) e = read_element(fprv, fbrn, fspj, fspi, nprv, nbrn);
+  if (e == ERR_OK) P = union_of(INP, OUTP, CI);
+  std::vector<bool>().swap(lists_in_aux);
+  return e;
+}
+
+terr truua::check_uuaconsist(trecfile& fprv, trecfile& fbrn, trecfile& fspj, trecfile& fspi) {
+  tprvek hprv;
+  tbrana hbrn;
+  tspoj hspj;
+  tspi hspi = 0;
+  read_prvek(fprv, hprv);
+  read_brana(fbrn, hbrn);
+  read_spoj(fspj, hspj);
+  read_spi(fspi, hspi);
+  if (!fprv.good() || !fbrn.good() || !fspj.good() || !fspi.good()) return ERR_FORMAT;
+  if (hprv.cislo != hbrn.cislo || hprv.cislo != hspj.cislo || hprv.cislo != hspi) return ERR_INCONSISTENT;
+  if (!same_header_name(hprv.jmeno, hbrn.jmeno) || !same_header_name(hprv.jmeno, hspj.jmeno)) {
+    return ERR_INCONSISTENT;
+  }
+  char id[16];
+  std::snprintf(id, sizeof id, "%d", static_cast<int>(hspi));
+  fid = id;
+  fdate = passtr2stl(hprv.jmeno);
+  return ERR_OK;
+}
+
+terr truua::read_circ(trecfile& fprv, trecfile& fbrn, trecfile& fspj, trecfile& fspi, int& nprv, int& nbrn) {
+  tprvek circ;
+  read_prvek(fprv, circ);
+  if (!fprv.good() || passtr2stl(circ.typ) != "Circuit") return ERR_NO_CIRCUIT;
+  ++nprv;
+  name = passtr2stl(circ.jmeno);
+
+  fbrn.seek(circ.iprv * tbrana::SIZE);
+  const std::pair<tdir, int> groups[] = {{tdir::in, circ.pvst}, {tdir::inout, circ.pvsvy}, {tdir::out, circ.pvyst}};
+  for (auto [dir, count] : groups) {
+    for (int k = 0; k < count && all_good(fbrn, fspj, fspi); ++k) {
+      tbrana g;
+      read_brana(fbrn, g);
+      if (!fbrn.good()) break;  // a record cut short is not used
+      if (dir != tdir::out) PI.insert(g.cislo);
+      if (dir != tdir::in) PO.insert(g.cislo);
+      GN.insert({g.cislo, passtr2stl(g.jmeno)});
+      WIDTH.insert({g.cislo, g.sspoje});
+      fspj.seek(g.ispoje * tspoj::SIZE);
+      read_con(fspj, fspi, g.cislo);
+      ++nbrn;
+    }
+  }
+  return all_good(fbrn, fspj, fspi) ? ERR_OK : ERR_FORMAT;
+}
+
+terr truua::read_element(trecfile& fprv, trecfile& fbrn, trecfile& fspj, trecfile& fspi, int& nprv, int& nbrn) {
+  tprvek p;
+  read_prvek(fprv, p);
+  if (!fprv.good()) return ERR_OK;  // the end of the element file, a partial record included
+  ++nprv;
+  std::string typ = passtr2stl(p.typ);
+  ELN.insert(ELN.end(), {p.cislo, passtr2stl(p.jmeno)});
+  ELT.insert(ELT.end(), {p.cislo, typ});
+  E.insert(E.end(), p.cislo);
+
+  const std::int64_t offs = p.iprv * tbrana::SIZE;
+  if (auto it = vhc.find(typ); it != vhc.end()) {
+    if (it->second.isreg) R.insert(R.end(), p.cislo);
+    if (it->second.isinv) INV.insert(INV.end(), p.cislo);
+    if (findM(fbrn, *it, offs, p.pvst, p.pvsvy, p.pvyst) != ERR_OK) return ERR_INCONSISTENT;
+  }
+
+  fbrn.seek(offs);
+  telset gates;
+  const std::pair<tdir, int> groups[] = {{tdir::in, p.pvst}, {tdir::inout, p.pvsvy}, {tdir::out, p.pvyst}};
+  for (auto [dir, count] : groups) {
+    for (int k = 0; k < count && all_good(fbrn, fspj, fspi); ++k) {
+      tbrana g;
+      read_brana(fbrn, g);
+      if (!fbrn.good()) break;  // a record cut short is not used
+      std::string gname = passtr2stl(g.jmeno);
+      if (check_exc(gname)) {
+        CI.insert(CI.end(), g.cislo);
+      } else {
+        if (dir != tdir::out) INP.insert(INP.end(), g.cislo);
+        if (dir != tdir::in) OUTP.insert(OUTP.end(), g.cislo);
+      }
+      IPSI.insert(IPSI.end(), {g.cislo, p.cislo});
+      gates.insert(gates.end(), g.cislo);
+      GN.insert(GN.end(), {g.cislo, std::move(gname)});
+      WIDTH.insert(WIDTH.end(), {g.cislo, g.sspoje});
+      fspj.seek(g.ispoje * tspoj::SIZE);
+      read_con(fspj, fspi, g.cislo);
+      ++nbrn;
+    }
+  }
+  PSI.insert(PSI.end(), {p.cislo, std::move(gates)});
+  return all_good(fbrn, fspj, fspi) ? ERR_OK : ERR_FORMAT;
+}
+
+bool truua::read_con(trecfile& fspj, trecfile& fspi, tid from) {
+  const std::int64_t rec = fspj.tell() / tspoj::SIZE;
+  tspoj s;
+  read_spoj(fspj, s);
+  if (!fspj.good()) return false;
+  fspi.seek(s.iprv * SPI_SIZE);
+  const int n = s.podkud + s.podkam + s.pkam;
+  std::array<tid, 3 * 255> list;  // the entries read whole
+  int got = 0;
+  while (got < n && fspi.good()) {
+    tspi x = 0;
+    read_spi(fspi, x);
+    if (!fspi.good()) break;
+    list[got++] = x;
+  }
+
+  // Sorted, the entries go into the sets with one search for the first and
+  // a hint for each of the others.
+  std::sort(list.begin(), list.begin() + got);
+  if (got > 0) {
+    auto c = C.lower_bound(tpair{from, list[0]});
+    for (int k = 0; k < got; ++k) c = std::next(C.insert(c, tpair{from, list[k]}));
+  }
+  // A gate not yet seen starts a net, made of itself and the entries.
+  if (aux.insert(from).second) {
+    telset gates(list.begin(), list.begin() + got);
+    gates.insert(from);
+    V.insert(V.end(), {from, std::move(gates)});
+  }
+  if (got == n && rec >= 0 && static_cast<std::uint64_t>(rec) < lists_in_aux.size()) {
+    if (lists_in_aux[static_cast<std::size_t>(rec)]) return fspi.good();
+    lists_in_aux[static_cast<std::size_t>(rec)] = true;
+  }
+  if (got > 0) {
+    auto a = aux.lower_bound(list[0]);
+    for (int k = 0; k < got; ++k) a = std::next(aux.insert(a, list[k]));
+  }
+  return fspi.good();
+}
+
+terr truua::findM(trecfile& fbrn, const tvhc::value_type& it, std::int64_t offs, int inn, int inoutn, int outn) {
+  fbrn.seek(offs);
+  for (int k = 0; k < inn + inoutn && fbrn.good(); ++k) {
+    tbrana i;
+    read_brana(fbrn, i);
+    if (!fbrn.good()) return ERR_FORMAT;
+    std::string outs;
+    if (!getMend(it, passtr2stl(i.jmeno), outs)) continue;
+
+    const std::int64_t behind = fbrn.tell();
+    fbrn.seek(offs + inn * tbrana::SIZE);
+    bool found = false;
+    tbrana o;
+    for (int j = 0; j < inoutn + outn && fbrn.good() && !found; ++j) {
+      read_brana(fbrn, o);
+      found = fbrn.good() && passtr2stl(o.jmeno) == outs;
+    }
+    if (!found) return ERR_INCONSISTENT;
+    M.insert(tpair{i.cislo, o.cislo});
+    fbrn.seek(behind);
+  }
+  return fbrn.good() ? ERR_OK : ERR_FORMAT;
+}
+
+bool truua::getMend(const tvhc::value_type& it_vhc, const std::string& ins, std::string& outs) const {
+  for (const tms& ms : it_vhc.second.msv) {
+    if (ms.from == ins) {
+      outs = ms.to;
+      return true;
+    }
+  }
+  return false;
+}
