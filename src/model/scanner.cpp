@@ -25,7 +25,8 @@ bool tscanner::open(const std::string& fname) {
   }
   // One byte in front of every chunk keeps the last byte of the previous
   // chunk, so unget() works across a refill.
-  own_ = std::make_unique<char[]>(kChunk + 1);
+  // Not zeroed: every byte is written by read() before it is looked at.
+  own_ = std::make_unique_for_overwrite<char[]>(kChunk + 1);
   buf_ = own_.get();
   return true;
 }

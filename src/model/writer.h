@@ -63,7 +63,7 @@ class tsink {
 
   int fd_ = -1;
   std::ostream* os_ = nullptr;
-  std::unique_ptr<char[]> buf_ = std::make_unique<char[]>(kSize);
+  std::unique_ptr<char[]> buf_ = std::make_unique_for_overwrite<char[]>(kSize);  // not zeroed
   std::size_t n_ = 0;
   bool failed_ = false;
 };
