@@ -1,14 +1,19 @@
 // Generates a synthetic unit model of a chosen size for benchmarks.
 //
 //   gen_model OUT.ufm [--elements N] [--register-every K] [--paths N]
-//                     [--max-path L] [--dense-delta] [--seed S]
+//                     [--max-path L] [--dense-delta] [--block B] [--seed S]
 //
 // Elements are numbered 1..N; every K-th is a register (D, Q, CLK ports), the
 // others are two-input cells (A, B, Y).  Each output drives a few random
 // inputs; nets, transfers and their conditions follow from that.  RO holds
 // random walks along wires and through cells, some of them closing a loop
 // from a register's Q back to its D; DELTA holds the length of every stored
-// path, or with --dense-delta one entry per ordered pair of ports.
+// path, or with --dense-delta one entry per ordered pair of ports.  With
+// --block B the elements form blocks of B consecutive ids whose inputs are
+// driven from within the block, except that a register's D input is now and
+// then driven from the block before: logic cones between registers stay
+// local, as in real designs, instead of spanning the whole unit.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -32,11 +37,11 @@ struct tcell {
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::cerr << "usage: gen_model OUT.ufm [--elements N] [--register-every K] [--paths N] [--max-path L] "
-                 "[--dense-delta] [--seed S]\n";
+                 "[--dense-delta] [--block B] [--seed S]\n";
     return 1;
   }
   std::string out = argv[1];
-  long nel = 1000, every = 10, npaths = 10000, maxpath = 12, seed = 1;
+  long nel = 1000, every = 10, npaths = 10000, maxpath = 12, seed = 1, block = 0;
   bool dense = false;
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
@@ -46,6 +51,7 @@ int main(int argc, char** argv) {
     else if (a == "--paths") npaths = val();
     else if (a == "--max-path") maxpath = val();
     else if (a == "--seed") seed = val();
+    else if (a == "--block") block = val();
     else if (a == "--dense-delta") dense = true;
     else {
       std::cerr << "gen_model: unknown option " << a << "\n";
@@ -95,8 +101,15 @@ int main(int argc, char** argv) {
   // Wires: every input is driven by one random output; each net is keyed by
   // its driver.
   std::vector<std::vector<tid>> fanout(static_cast<std::size_t>(port) + 1);
+  auto driver = [&](tid in) {
+    if (block <= 0) return cells[1 + pick(static_cast<std::size_t>(nel))].out;
+    long lo = (owner[in] - 1) / block * block + 1;
+    if (cells[owner[in]].reg && lo > 1 && pick(4) == 0) lo -= block;
+    long hi = std::min(lo + block - 1, nel);
+    return cells[static_cast<std::size_t>(lo) + pick(static_cast<std::size_t>(hi - lo + 1))].out;
+  };
   for (tid i : inputs) {
-    tid drv = cells[1 + pick(static_cast<std::size_t>(nel))].out;
+    tid drv = driver(i);
     fanout[drv].push_back(i);
     u.C.insert(tpair{drv, i});
     u.C.insert(tpair{i, drv});

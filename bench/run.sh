@@ -19,11 +19,16 @@ hyperfine -N -w 1 -r 5 \
 $bin/model_io roundtrip "$dense" /dev/null
 
 loops=$dir/loops.ufm
-[ -f "$loops" ] || $bin/gen_model "$loops" --elements 100000 --register-every 10 --paths 1000000 --max-path 10 --seed 7
+[ -f "$loops" ] || $bin/gen_model "$loops" --elements 100000 --register-every 10 --paths 1000000 --max-path 10 --block 10 --seed 7
 ls -l "$loops"
 cp "$loops" "$dir/run.ufm"
 hyperfine -N -w 1 -r 3 \
   "$bin/model_io roundtrip $loops $dir/copy.ufm" \
   "$bin/loopcut $dir/run.ufm"
+# The written model is much larger than the input (every new clock input is
+# wired both ways to every port of the clock node): reading and writing it
+# is the least the run must do.
+ls -l "$dir/run_noloop.ufm"
+hyperfine -N -w 1 -r 3 "$bin/model_io roundtrip $dir/run_noloop.ufm $dir/copy.ufm"
 
 UFM_BENCH_MODEL=$dense $bin/model_bench
