@@ -55,7 +55,8 @@ terr truua::LoadUUAv(const std::string&, int&, int&) { return ERR_OK; }
 
 terr truua::LoadUUA(const std::string& fprvname, const std::string& fbrnname, const std::string& fspjname,
                     const std::string& fspiname, int& nprv, int& nbrn) {
-  for (telset* s : {&E, &INP, &OUTP, &CI, &PI, &PO, &R, &P, &INV, &aux}) s->clear();
+  for (telset* s : {&E, &INP, &OUTP, &CI, &PI, &PO, &R, &P, &INV}) s->clear();
+  aux.clear();
   for (tgnames* m : {&ELN, &ELT, &GN}) m->clear();
   C.clear();
   M.clear();
@@ -71,6 +72,7 @@ terr truua::LoadUUA(const std::string& fprvname, const std::string& fbrnname, co
     return ERR_OPEN;
   }
   lists_in_aux.assign(static_cast<std::size_t>(fspj.size() / tspoj::SIZE), false);
+  aux.reset(static_cast<std::size_t>(fbrn.size() / tbrana::SIZE) * 4 + 1024);
   terr e = check_uuaconsist(fprv, fbrn, fspj, fspi);
   if (e == ERR_OK) e = read_circ(fprv, fbrn, fspj, fspi, nprv, nbrn);
   while (e == ERR_OK && fprv.good()) e = read_element(fprv, fbrn, fspj, fspi, nprv, nbrn);
@@ -195,7 +197,7 @@ bool truua::read_con(trecfile& fspj, trecfile& fspi, tid from) {
     for (int k = 0; k < got; ++k) c = std::next(C.insert(c, tpair{from, list[k]}));
   }
   // A gate not yet seen starts a net, made of itself and the entries.
-  if (aux.insert(from).second) {
+  if (aux.insert(from)) {
     telset gates(list.begin(), list.begin() + got);
     gates.insert(from);
     V.insert(V.end(), {from, std::move(gates)});
@@ -204,10 +206,7 @@ bool truua::read_con(trecfile& fspj, trecfile& fspi, tid from) {
     if (lists_in_aux[static_cast<std::size_t>(rec)]) return fspi.good();
     lists_in_aux[static_cast<std::size_t>(rec)] = true;
   }
-  if (got > 0) {
-    auto a = aux.lower_bound(list[0]);
-    for (int k = 0; k < got; ++k) a = std::next(aux.insert(a, list[k]));
-  }
+  aux.insert(list.begin(), list.begin() + got);
   return fspi.good();
 }
 

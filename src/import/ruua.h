@@ -9,6 +9,7 @@
 #include "import/descriptions.h"
 #include "import/recfile.h"
 #include "import/records.h"
+#include "import/seen_set.h"
 #include "model/uua.h"
 
 class truua : public tuua {
@@ -99,7 +100,7 @@ class truua : public tuua {
   tid gn2id(tid el, const std::string& gn) const;
   std::string subst_mset(tid el, const std::string& str) const;
 
-  telset aux;  // every gate already seen in a connection's gate list
+  tseenset aux;  // every gate already seen in a connection's gate list
   // Loader: the connection records, by number, whose whole gate list is in
   // aux already, so that a net read again through another gate adds nothing.
   std::vector<bool> lists_in_aux;
