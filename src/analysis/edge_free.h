@@ -1,0 +1,43 @@
+// Edge-free paths.  A path of RO is edge-free when none of its steps is a
+// transfer triggered by a clock edge; a port pair has an edge-free path when
+// it is in I (data passes unchanged) and one of its RO paths is edge-free.
+#pragma once
+
+#include <cstddef>
+
+#include "import/ruua.h"
+
+// Whether `pair` is in u.I and one of the paths stored in u.RO under `pair`
+// has no consecutive ports (a, b) with is_edge_step(a, b).  The paths are
+// tried in stored order and the first edge-free one ends the search.
+// O(log |RO| + ports walked × the cost of is_edge_step).
+template <class IsEdgeStep>
+bool edge_free_pair(const tuua& u, const tpair& pair, IsEdgeStep is_edge_step) {
+  if (!u.I.contains(pair)) return false;
+  for (auto [it, end] = u.RO.equal_range(pair); it != end; ++it) {
+    const auto& path = it->second;
+    bool free = true;
+    for (std::size_t i = 1; free && i < path.size(); ++i) free = !is_edge_step(path[i - 1], path[i]);
+    if (free) return true;
+  }
+  return false;
+}
+
+// The edge-triggered transfers of a unit, classified once, for the edge-free
+// test of many pairs: a step costs one set lookup instead of a search of the
+// element descriptions.  Refers to the model, which must not change while
+// the object is in use.
+class tedge_steps {
+ public:
+  // O(|M| × the cost of one description search).
+  explicit tedge_steps(const truua& u);
+
+  bool is_edge_step(tid from, tid to) const { return edges_.contains(tpair{from, to}); }
+  bool edge_free(const tpair& pair) const {
+    return edge_free_pair(u_, pair, [this](tid a, tid b) { return is_edge_step(a, b); });
+  }
+
+ private:
+  const truua& u_;
+  tpairset edges_;  // the pairs of M whose transfer has an edge condition
+};

@@ -1,0 +1,13 @@
+// Transparency paths on a chosen number of threads: what truua::findI does on
+// all cores.  Fills I, II, DELTA and RO of `u` from its PI, PO, P, C, M, IPSI
+// and INV, writes the progress display to `progress`, and leaves in
+// `penalty` the path counts of the last source port.  `threads` 0 means one
+// per core, the helpers joining once the search has run for a few
+// milliseconds; the result does not depend on the number.
+#pragma once
+
+#include <ostream>
+
+#include "import/ruua.h"
+
+void find_paths(truua& u, std::ostream& progress, tpenalty& penalty, unsigned threads);

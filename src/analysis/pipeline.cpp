@@ -1,0 +1,298 @@
+#include "analysis/pipeline.h"
+
+#include <algorithm>
+
+#include "analysis/transfer_condition.h"
+#include "import/dbwriter.h"
+
+namespace {
+
+// The step in progress: its line on `out`, and on failure the error text
+// with what failed on `err`.
+class tstep {
+ public:
+  tstep(std::ostream& out, std::ostream& err, const std::string& doing) : out_(out), err_(err) {
+    out_ << doing << "... " << std::flush;
+  }
+  tstep(std::ostream& out, std::ostream& err, const std::string& doing, const std::string& arg)
+      : tstep(out, err, doing + " (" + arg + ")") {}
+  terr fail(terr e, const std::string& what) {
+    out_ << "failed\n";
+    err_ << GetErrStr(e) << " (" << what << ")\n";
+    return e;
+  }
+  std::ostream& done() { return out_ << "Done"; }
+
+ private:
+  std::ostream& out_;
+  std::ostream& err_;
+};
+
+std::string or_default(const std::string& name, const std::string& prefix, const char* ext) {
+  return name.empty() ? prefix + ext : name;
+}
+
+// The import ends with the transfer conditions, which need nothing but the
+// built model and its descriptions.
+terr stage_import(truua& uua, const tanalyse_options& opt, std::ostream& out, std::ostream& err) {
+  std::string elements = or_default(opt.elements, opt.prefix, ".vhc");
+  {
+    tstep step(out, err, "Reading element descriptions", elements);
+    int fels = 0;
+    if (terr e = uua.parsevhc(elements, fels); e != ERR_OK) {
+      std::string where = e == ERR_OPEN ? "" : ", record " + std::to_string(fels);
+      return step.fail(e, "element descriptions " + elements + where);
+    }
+    step.done() << ", records: " << fels << ", types: " << uua.vhc.size() << '\n';
+  }
+  std::string exceptions = or_default(opt.exceptions, opt.prefix, ".exc");
+  {
+    tstep step(out, err, "Reading exception list", exceptions);
+    if (terr e = uua.parseexc(exceptions); e != ERR_OK) return step.fail(e, "exception list " + exceptions);
+    step.done() << ", names: " << uua.exc.size() << '\n';
+  }
+  tdbfiles db = dbfile_names(opt.prefix);
+  {
+    tstep step(out, err, "Loading circuit database", opt.prefix);
+    int nprv = 0, nbrn = 0;
+    if (terr e = uua.LoadUUA(db.prv, db.brn, db.spj, db.spi, nprv, nbrn); e != ERR_OK) {
+      std::string read = nprv == 0 ? "" : "; read before the failure: element records: " + std::to_string(nprv) +
+                                              ", gate records: " + std::to_string(nbrn);
+      return step.fail(e, "circuit database " + db.prv + ", " + db.brn + ", " + db.spj + ", " + db.spi + read);
+    }
+    step.done() << ", circuit: " << uua.name << ", database: " << uua.fid << " of " << uua.fdate
+                << ", element records: " << nprv << ", gate records: " << nbrn << '\n';
+  }
+  tstep step(out, err, "Entering transfer conditions");
+  uua.makeMI();
+  std::size_t unmatched = 0;
+  for (const auto& entry : uua.MI) unmatched += holds_unmatched(entry);
+  step.done() << ", entries: " << uua.MI.size() << ", naming a missing port: " << unmatched << '\n';
+  return ERR_OK;
+}
+
+terr stage_paths(truua& uua, const tanalyse_options&, std::ostream& out, std::ostream& err) {
+  tstep step(out, err, "Finding transparency paths");
+  uua.findI(out);  // the progress display, on the same line
+  step.done() << ", non-inverting pairs: " << uua.I.size() << ", inverting pairs: " << uua.II.size()
+              << ", paths: " << uua.RO.size() << '\n';
+  return ERR_OK;
+}
+
+terr stage_access(truua& uua, const tanalyse_options&, std::ostream& out, std::ostream& err) {
+  tstep step(out, err, "Finding register access");
+  uua.findTDR();
+  uua.findTRV();
+  step.done() << ", element inputs fed by registers: " << uua.TDR.size()
+              << ", element outputs read by registers: " << uua.TRV.size() << ", registers feeding: "
+              << uua.ATDR.size() << ", registers reading: " << uua.ATRV.size() << '\n';
+  return ERR_OK;
+}
+
+terr stage_test_registers(truua& uua, const tanalyse_options&, std::ostream& out, std::ostream& err) {
+  tstep step(out, err, "Finding test registers");
+  uua.findTIR();
+  uua.findTOR();
+  step.done() << ", test input registers: " << uua.ATIR.size() << ", test output registers: " << uua.ATOR.size()
+              << '\n';
+  return ERR_OK;
+}
+
+terr stage_scan(truua& uua, const tanalyse_options&, std::ostream& out, std::ostream& err) {
+  {
+    tstep step(out, err, "Classifying test registers");
+    uua.makeCTR();
+    uua.makeOBS();
+    uua.makeCTDR(uua.ATDR, uua.TIR, uua.CTR, uua.CTDR);
+    uua.makeCTDR(uua.ATRV, uua.TOR, uua.OBS, uua.OTRV);
+    step.done() << ", controllable: " << uua.CTR.size() << " of " << uua.ATIR.size() << ", observable: "
+                << uua.OBS.size() << " of " << uua.ATOR.size() << ", feeding registers served: " << uua.CTDR.size()
+                << " of " << uua.ATDR.size() << ", reading registers served: " << uua.OTRV.size() << " of "
+                << uua.ATRV.size() << '\n';
+  }
+  tstep step(out, err, "Choosing scan registers");
+  uua.makeSCAN();
+  step.done() << ", scan registers: " << uua.SCAN.size() << '\n';
+  return ERR_OK;
+}
+
+using tstage_run = terr (*)(truua&, const tanalyse_options&, std::ostream&, std::ostream&);
+
+struct tstage {
+  std::string name;
+  tstage_run run;
+};
+
+const std::vector<tstage>& stages() {
+  static const std::vector<tstage> all = {
+      {"import", stage_import},
+      {"paths", stage_paths},
+      {"access", stage_access},
+      {"test-registers", stage_test_registers},
+      {"scan", stage_scan},
+  };
+  return all;
+}
+
+}  // namespace
+
+const std::vector<std::string>& analyse_stages() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> v;
+    for (const tstage& s : stages()) v.push_back(s.name);
+    return v;
+  }();
+  return names;
+}
+
+terr run_analyse(truua& uua, const tanalyse_options& opt, std::ostream& out, std::ostream& err) {
+  const auto& all = stages();
+  auto last = all.end();
+  if (!opt.stop_after.empty()) {
+    last = std::find_if(all.begin(), all.end(), [&](const tstage& s) { return s.name == opt.stop_after; });
+    if (last == all.end()) {
+      err << GetErrStr(ERR_PARAMS) << " (no stage " << opt.stop_after << ")\n";
+      return ERR_PARAMS;
+    }
+    ++last;
+  }
+  for (auto s = all.begin(); s != last; ++s) {
+    if (terr e = s->run(uua, opt, out, err); e != ERR_OK) return e;
+  }
+  {
+    tstep step(out, err, "Writing model", opt.output);
+    std::size_t left_out = 0;
+    if (terr e = write_model(uua, opt.output, err, left_out); e != ERR_OK) return step.fail(e, "model " + opt.output);
+    step.done();
+    if (left_out != 0) out << ", transfer conditions left out: " << left_out;
+    out << '\n';
+  }
+  print_summary(uua, static_cast<std::size_t>(last - all.begin()) - 1, out);
+  return ERR_OK;
+}
+
+std::vector<tunmatched_transfer> unmatched_transfers(const truua& u) {
+  std::vector<tunmatched_transfer> found;
+  for (tid el : u.E) {
+    const auto type = u.ELT.find(el);
+    if (type == u.ELT.end()) continue;
+    const auto desc = u.vhc.find(type->second);
+    if (desc == u.vhc.end()) continue;
+    for (const tms& ms : desc->second.msv) {
+      tunmatched_transfer t{el, &ms, {}};
+      auto check = [&](const std::string& name) {
+        if (element_port_named(u, el, name) == -1 && std::find(t.names.begin(), t.names.end(), name) == t.names.end()) {
+          t.names.push_back(name);
+        }
+      };
+      check(ms.from);
+      check(ms.to);
+      for (const auto& [control, text] : ms.mset) check(control);
+      if (!t.names.empty()) found.push_back(std::move(t));
+    }
+  }
+  return found;
+}
+
+bool holds_unmatched(const tmi::value_type& entry) {
+  if (entry.first.f == -1 || entry.first.s == -1) return true;
+  return std::any_of(entry.second.begin(), entry.second.end(), [](const tidstrpair& c) { return c.f == -1; });
+}
+
+namespace {
+
+// Puts a relation back into the model when the scope ends.
+class tswapped_mi {
+ public:
+  tswapped_mi(tmi& in_model, tmi& other) : in_model_(in_model), other_(other) { in_model_.swap(other_); }
+  ~tswapped_mi() { in_model_.swap(other_); }
+  tswapped_mi(const tswapped_mi&) = delete;
+  tswapped_mi& operator=(const tswapped_mi&) = delete;
+
+ private:
+  tmi& in_model_;
+  tmi& other_;
+};
+
+std::string quoted_list(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& n : names) text += (text.empty() ? "\"" : ", \"") + n + "\"";
+  return text;
+}
+
+}  // namespace
+
+terr write_model(truua& uua, const std::string& fname, std::ostream& err, std::size_t& left_out) {
+  left_out = static_cast<std::size_t>(std::count_if(uua.MI.begin(), uua.MI.end(), holds_unmatched));
+  if (left_out == 0) return uua.WriteFormalUUA(fname);
+  for (const tunmatched_transfer& t : unmatched_transfers(uua)) {
+    const auto name = uua.ELN.find(t.element);
+    err << "warning: element " << t.element << (name == uua.ELN.end() ? "" : " (" + name->second + ")")
+        << " of type " << uua.ELT.at(t.element) << ": transfer " << t.transfer->from << " -> " << t.transfer->to
+        << " names no port " << quoted_list(t.names) << "; the transfer is left out of MI in " << fname << '\n';
+  }
+  tmi written;
+  for (const auto& entry : uua.MI) {
+    if (!holds_unmatched(entry)) written.insert(written.end(), entry);
+  }
+  tswapped_mi swapped(uua.MI, written);
+  return uua.WriteFormalUUA(fname);
+}
+
+namespace {
+
+std::string port_words(const truua& u, tid port) {
+  std::string words = "port " + std::to_string(port);
+  if (const auto name = u.GN.find(port); name != u.GN.end()) words += " (" + name->second + ")";
+  if (const auto owner = u.IPSI.find(port); owner != u.IPSI.end()) {
+    words += " of element " + std::to_string(owner->second);
+    if (const auto el = u.ELN.find(owner->second); el != u.ELN.end()) words += " (" + el->second + ")";
+  }
+  return words;
+}
+
+// Whether check_testable named `port` as an input: it fails the input test,
+// which check_testable applies to every input before any output.
+bool unfed_input(const truua& u, tid port) {
+  if (!u.INP.contains(port) || u.TDR.contains(port)) return false;
+  return std::none_of(u.PI.begin(), u.PI.end(), [&](tid p) { return u.I.contains(tpair{p, port}); });
+}
+
+std::size_t stage_index(const char* name) {
+  const auto& names = analyse_stages();
+  return static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+}
+
+}  // namespace
+
+void print_summary(truua& uua, std::size_t last, std::ostream& out) {
+  out << "Summary of " << uua.name << " after stage " << analyse_stages().at(last) << ":\n";
+  out << "  elements: " << uua.E.size() << ", registers: " << uua.R.size() << ", inverting: " << uua.INV.size()
+      << '\n';
+  out << "  ports: " << uua.P.size() << " of elements, " << uua.PI.size() << " unit inputs, " << uua.PO.size()
+      << " unit outputs\n";
+  if (last >= stage_index("paths")) {
+    out << "  paths: " << uua.RO.size() << ", non-inverting pairs: " << uua.I.size()
+        << ", inverting pairs: " << uua.II.size() << '\n';
+  }
+  if (last >= stage_index("access")) {
+    const tid port = uua.check_testable();
+    out << "  testable: ";
+    if (port == 0) {
+      out << "yes, every port of a non-register element is fed and observed\n";
+    } else {
+      out << "no, " << port_words(uua, port)
+          << (unfed_input(uua, port) ? " is fed by no primary input and no register\n"
+                                     : " reaches no primary output and no register\n");
+    }
+  }
+  if (last >= stage_index("scan")) {
+    out << "  scan registers:";
+    if (uua.SCAN.empty()) out << " none";
+    for (tid r : uua.SCAN) {
+      out << ' ' << r;
+      if (const auto name = uua.ELN.find(r); name != uua.ELN.end()) out << " (" << name->second << ")";
+    }
+    out << '\n';
+  }
+}

@@ -1,0 +1,67 @@
+// The analysis of a unit from its circuit database, as `ufm analyse` runs it:
+// stages in a fixed order, each working on one analysis model, and the model
+// written out after the last stage run, followed by a short summary.
+//
+//   import          element descriptions, exception list, model construction,
+//                   transfer conditions (MI)
+//   paths           transparency paths (I, II, DELTA, RO), with the progress
+//                   display of the search
+//   access          register access of element ports (TDR, TRV)
+//   test-registers  test input and test output registers (TIR, TOR)
+//   scan            controllability, observability, scan registers (SCAN)
+//
+// The model file holds only positive identifiers, so a transfer condition
+// that names a port its element lacks (identifier -1 in MI) stays in the
+// model but is left out of the file, with a warning on the error stream.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "import/ruua.h"
+
+struct tanalyse_options {
+  std::string prefix;      // the circuit database PREFIX.prv, .brn, .spj, .spi
+  std::string output;      // the model file written at the end
+  std::string elements;    // element description file; PREFIX.vhc when empty
+  std::string exceptions;  // exception list file; PREFIX.exc when empty
+  std::string stop_after;  // the last stage to run; every stage when empty
+};
+
+// The names of the stages, in the order in which they run.
+const std::vector<std::string>& analyse_stages();
+
+// Runs the stages on `uua` up to and including `opt.stop_after`, writes the
+// model to `opt.output` and prints the summary.  Progress goes to `out` line
+// by line; warnings go to `err`, and on a failure the step that failed and
+// the error text, and the code is returned.  ERR_PARAMS when
+// `opt.stop_after` names no stage.
+terr run_analyse(truua& uua, const tanalyse_options& opt, std::ostream& out, std::ostream& err);
+
+// A transfer of an element's description that names a port the element
+// lacks: makeMI enters it with the identifier -1.
+struct tunmatched_transfer {
+  tid element = 0;
+  const tms* transfer = nullptr;   // in the model's descriptions
+  std::vector<std::string> names;  // from, to, control names without a port, each once
+};
+
+// The transfers of `u`'s elements with names that match no port of their
+// element, in the order in which makeMI meets them: elements ascending,
+// transfers in description order.  Elements without a type or description
+// have none.
+std::vector<tunmatched_transfer> unmatched_transfers(const truua& u);
+
+// Whether an entry of MI holds the identifier of an unmatched name.
+bool holds_unmatched(const tmi::value_type& entry);
+
+// Writes `uua` to `fname` without the entries of MI that hold an unmatched
+// name; MI itself is kept.  Each transfer left out is reported on `err` with
+// its element, the element's type and the unmatched names.  `left_out`
+// counts the entries left out.
+terr write_model(truua& uua, const std::string& fname, std::ostream& err, std::size_t& left_out);
+
+// The summary of an analysis that ran up to and including stage `last`
+// (an index into analyse_stages()).
+void print_summary(truua& uua, std::size_t last, std::ostream& out);
