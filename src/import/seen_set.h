@@ -17,7 +17,7 @@ class tseenset {
   // Numbers 0 .. dense-1 go to the bitmap.
   void reset(std::size_t dense) {
     bits_.assign(dense, false);
-    rest_.clear();
+    if (!rest_.empty()) rest_.clear();  // abseil's clear() of a never-used set trips UBSan
   }
   void clear() { reset(0); }
 

@@ -1,0 +1,240 @@
+#include "frontend/import_design.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "frontend/netlist.h"
+#include "import/dbwriter.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using tclock = std::chrono::steady_clock;
+
+double seconds_since(tclock::time_point t0) {
+  return std::chrono::duration<double>(tclock::now() - t0).count();
+}
+
+std::string lowercase_extension(const std::string& path) {
+  std::string ext = fs::path(path).extension().string();
+  for (char& c : ext) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return ext;
+}
+
+bool read_file(const std::string& path, std::string& text) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return false;
+  std::ostringstream s;
+  s << f.rdbuf();
+  text = s.str();
+  return !f.bad();
+}
+
+bool copy_file(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  return fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) && !ec;
+}
+
+// A directory of its own under the system's temporary directory, removed
+// with everything in it when the object goes.
+class ttempdir {
+ public:
+  bool make(std::string& why) {
+    std::error_code ec;
+    fs::path base = fs::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    std::string pattern = (base / "ufm-import-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+      why = "cannot create a temporary directory in " + base.string() + ": " + std::strerror(errno);
+      return false;
+    }
+    path_ = pattern;
+    return true;
+  }
+  ~ttempdir() {
+    if (path_.empty()) return;
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Runs Yosys on `design`: reads it as SystemVerilog, elaborates the top,
+// flattens it and writes the JSON netlist to `json_path`.  The design file
+// and the output are separate arguments, so no name is ever read as a
+// command; Yosys's messages (warnings and errors; -q keeps the log quiet)
+// go to `log_path`.
+terr run_yosys(const timport_options& opt, const std::string& json_path, const std::string& log_path,
+               std::string& why) {
+  std::string script = opt.top.empty() ? "hierarchy -auto-top" : "hierarchy -top " + opt.top;
+  script += "; proc; opt; memory; opt; flatten; opt_clean";
+  // A relative name is passed as ./name, so that nothing at its start
+  // ("-" of an option, "<<" of a here document) means anything to Yosys.
+  std::string design = opt.design;
+  if (!design.empty() && design[0] != '/') design.insert(0, "./");
+  std::vector<std::string> args = {opt.yosys, "-q", "-f", "verilog -sv", "-p", script, "-o", json_path, design};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, opt.yosys.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    why = "cannot run " + opt.yosys + ": " + std::strerror(rc);
+    if (rc == ENOENT) why += "; Yosys reads Verilog designs: install it with `apt-get install yosys`";
+    return ERR_OPEN;
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      why = std::string("lost the Yosys process: ") + std::strerror(errno);
+      return ERR_OPEN;
+    }
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return ERR_OK;
+  why = WIFEXITED(status) ? "Yosys failed (exit status " + std::to_string(WEXITSTATUS(status)) + ")"
+                          : "Yosys was ended by signal " + std::to_string(WTERMSIG(status));
+  return ERR_OPEN;
+}
+
+std::string today() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
+  return buf;
+}
+
+}  // namespace
+
+std::string default_cell_library() { return UFM_CELL_LIBRARY; }
+
+bool is_plain_identifier(const std::string& name) {
+  if (name.empty() || (name[0] >= '0' && name[0] <= '9') || name[0] == '$') return false;
+  for (char c : name) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+terr import_design(const timport_options& opt, std::ostream& out, std::ostream& err, timport_summary* summary) {
+  timport_summary sum;
+  const std::string ext = lowercase_extension(opt.design);
+  const bool verilog = ext == ".v" || ext == ".sv";
+  if (!verilog && ext != ".json") {
+    err << "ERROR: " << opt.design << ": not a design file (.v, .sv or a Yosys .json netlist)\n";
+    return ERR_PARAMS;
+  }
+  if (opt.prefix.empty()) {
+    err << "ERROR: no output PREFIX\n";
+    return ERR_PARAMS;
+  }
+  if (!opt.top.empty() && !is_plain_identifier(opt.top)) {
+    err << "ERROR: top module name " << opt.top << " is not a plain Verilog identifier\n";
+    return ERR_PARAMS;
+  }
+  const std::string vhc = opt.cell_library.empty() ? default_cell_library() : opt.cell_library;
+  const std::string exc = fs::path(vhc).replace_extension(".exc").string();
+  if (!fs::is_regular_file(opt.design)) {
+    err << "ERROR: cannot read the design " << opt.design << "\n";
+    return ERR_OPEN;
+  }
+
+  std::string why;
+  std::string text;
+  if (verilog) {
+    ttempdir tmp;
+    if (!tmp.make(why)) {
+      err << "ERROR: " << why << "\n";
+      return ERR_CREATE;
+    }
+    const std::string json_path = tmp.path() + "/netlist.json";
+    const std::string log_path = tmp.path() + "/yosys.log";
+    out << "yosys: reading " << opt.design << "\n" << std::flush;
+    auto t0 = tclock::now();
+    terr e = run_yosys(opt, json_path, log_path, why);
+    sum.yosys_seconds = seconds_since(t0);
+    std::string log;
+    if (read_file(log_path, log) && !log.empty()) {
+      err << log;
+      if (log.back() != '\n') err << "\n";
+    }
+    if (e != ERR_OK) {
+      err << "ERROR: " << why << "\n";
+      return e;
+    }
+    if (!read_file(json_path, text)) {
+      err << "ERROR: Yosys wrote no netlist\n";
+      return ERR_OPEN;
+    }
+  } else if (!read_file(opt.design, text)) {
+    err << "ERROR: cannot read the design " << opt.design << "\n";
+    return ERR_OPEN;
+  }
+
+  auto t1 = tclock::now();
+  tnetlist nl;
+  terr e = netlist_from_json(text, opt.top, nl, why);
+  if (e != ERR_OK) {
+    err << "ERROR: " << opt.design << ": " << why << "\n";
+    return e;
+  }
+  for (const std::string& note : nl.notes) out << "note: " << note << "\n";
+  e = write_netlist_db(nl, opt.prefix, why, 1, today());
+  if (e != ERR_OK) {
+    err << "ERROR: " << why << "\n";
+    return e;
+  }
+  if (!copy_file(vhc, opt.prefix + ".vhc") || !copy_file(exc, opt.prefix + ".exc")) {
+    err << "ERROR: cannot copy the cell library " << vhc << " and " << exc << " to " << opt.prefix
+        << ".vhc and .exc\n";
+    return fs::is_regular_file(vhc) && fs::is_regular_file(exc) ? ERR_CREATE : ERR_OPEN;
+  }
+  sum.import_seconds = seconds_since(t1);
+  sum.cells = nl.elements.size();
+  sum.registers = nl.registers;
+  sum.gates = static_cast<std::size_t>(nl.gates);
+  sum.records = nl.records.size();
+
+  const tdbfiles files = dbfile_names(opt.prefix);
+  out << "circuit " << nl.circuit.name << ": " << sum.cells << " cells (" << sum.registers << " registers), "
+      << sum.gates << " gates, " << sum.records << " connection records";
+  if (nl.skipped_cells) out << ", " << nl.skipped_cells << " cells without outputs left out";
+  if (nl.dropped_pairs) out << ", " << nl.dropped_pairs << " gate pairs left out of full records";
+  out << "\nwritten: " << files.prv << ", " << files.brn << ", " << files.spj << ", " << files.spi << ", "
+      << opt.prefix << ".vhc, " << opt.prefix << ".exc\n";
+  out.setf(std::ios::fixed);
+  out.precision(3);
+  if (verilog) out << "time: yosys " << sum.yosys_seconds << " s, ";
+  else out << "time: ";
+  out << "import " << sum.import_seconds << " s\n";
+  out.unsetf(std::ios::fixed);
+  if (summary) *summary = sum;
+  return ERR_OK;
+}

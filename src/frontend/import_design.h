@@ -1,0 +1,56 @@
+// Import of an RTL design into a circuit database.
+//
+// A Verilog or SystemVerilog design (.v, .sv) is read, elaborated and
+// flattened by Yosys, run as a child process; a Yosys JSON netlist (.json) is
+// read as it is.  The result is PREFIX.prv, .brn, .spj and .spi, with the
+// cell library's element descriptions and exception list beside them as
+// PREFIX.vhc and PREFIX.exc.
+//
+//   timport_options opt;
+//   opt.design = "counter.v";
+//   opt.prefix = "out/counter";
+//   if (import_design(opt, std::cout, std::cerr) != ERR_OK) ...
+#pragma once
+
+#include <cstddef>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "common/errors.h"
+
+struct timport_options {
+  std::string design;  // .v or .sv (through Yosys), or a Yosys .json netlist
+  std::string prefix;  // the database PREFIX
+  std::string top;     // top module; empty: the one Yosys or the netlist marks
+  // Element descriptions to copy to PREFIX.vhc; the exception list is the
+  // file of the same name ending in .exc.  Empty: the library shipped with
+  // the sources (cells/yosys.vhc).
+  std::string cell_library;
+  std::string yosys = "yosys";  // the Yosys program, looked up in PATH
+};
+
+// What an import did.
+struct timport_summary {
+  std::size_t cells = 0;      // elements written
+  std::size_t registers = 0;  // of them flip-flops and latches
+  std::size_t gates = 0;      // circuit and element gates
+  std::size_t records = 0;    // connection records
+  double yosys_seconds = 0;   // the Yosys run, 0 for a JSON netlist
+  double import_seconds = 0;  // reading the netlist and writing the database
+};
+
+// The shipped cell library.
+std::string default_cell_library();
+
+// Whether `name` can be given to Yosys as the top module: a simple Verilog
+// identifier (letters, digits, "_" and "$", not starting with a digit or "$").
+bool is_plain_identifier(const std::string& name);
+
+// Runs the import.  Progress, notes and the summary go to `out`; Yosys's
+// messages and errors to `err`.  ERR_PARAMS for a wrong option (unknown
+// design kind, bad top name), ERR_OPEN when the design or the cell library
+// cannot be read or Yosys cannot be run or fails, ERR_FORMAT for a netlist
+// that cannot be converted, ERR_CREATE or ERR_WRITE for the output files.
+terr import_design(const timport_options& opt, std::ostream& out, std::ostream& err,
+                   timport_summary* summary = nullptr);

@@ -1,0 +1,65 @@
+// ufm: the analysis of units from their circuit databases.
+//
+//   ufm import DESIGN -o PREFIX [--top NAME] [--cells FILE]
+//   ufm analyse PREFIX -o OUT.ufm [--elements FILE] [--exceptions FILE] [--stop-after STAGE]
+//
+// analyse: progress and the summary on standard output; warnings (transfer
+// conditions left out of the model file) and errors on standard error.
+//   ufm check MODEL.ufm
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+#include "analysis/check_report.h"
+#include "analysis/pipeline.h"
+#include "frontend/import_design.h"
+
+namespace {
+truua uua;  // the model of the run
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"ufm - RTL test analysis of units from their circuit databases", "ufm"};
+  app.set_version_flag("--version", std::string("ufm, version: 0.4.1.196"));
+  app.require_subcommand(1);
+  app.footer(
+      "Exit status: 0 success; 1 wrong command line; 2 a file cannot be read or written (the error text "
+      "follows on standard error); 3 (check) the model fails a check.");
+
+  tanalyse_options opt;
+  CLI::App* analyse =
+      app.add_subcommand("analyse", "Build the model of a unit from its circuit database, analyse it and write it");
+  analyse->add_option("PREFIX", opt.prefix, "Circuit database PREFIX.prv, .brn, .spj and .spi")->required();
+  analyse->add_option("-o,--output", opt.output, "Model file to write (.ufm)")->required();
+  analyse->add_option("--elements", opt.elements, "Element description file (default PREFIX.vhc)");
+  analyse->add_option("--exceptions", opt.exceptions, "Exception list file (default PREFIX.exc)");
+  analyse->add_option("--stop-after", opt.stop_after,
+                      "Last stage to run before the model is written: import, paths (transparency paths), access "
+                      "(register access), test-registers or scan (scan registers)")
+      ->check(CLI::IsMember(analyse_stages()));
+
+  timport_options imp;
+  CLI::App* import = app.add_subcommand(
+      "import", "Import a Verilog design (through Yosys) or a Yosys JSON netlist into a circuit database");
+  import->add_option("DESIGN", imp.design, "Design: .v, .sv or a Yosys .json netlist")->required();
+  import->add_option("-o,--output", imp.prefix, "Database PREFIX: writes PREFIX.prv, .brn, .spj, .spi, .vhc, .exc")
+      ->required();
+  import->add_option("--top", imp.top, "Top module (default: the one Yosys finds or the netlist marks)");
+  import->add_option("--cells", imp.cell_library, "Cell library .vhc, its .exc beside it (default: the shipped one)");
+
+  std::string model;
+  CLI::App* check = app.add_subcommand("check", "Check a model file and report the results");
+  check->add_option("MODEL", model, "Model file (.ufm)")->required();
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e) == 0 ? 0 : 1;
+  }
+  if (import->parsed()) {
+    terr e = import_design(imp, std::cout, std::cerr);
+    return e == ERR_OK ? 0 : e == ERR_PARAMS ? 1 : 2;
+  }
+  if (analyse->parsed()) return run_analyse(uua, opt, std::cout, std::cerr) == ERR_OK ? 0 : 2;
+  return run_check(model, std::cout, std::cerr);
+}
