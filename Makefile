@@ -15,7 +15,7 @@ build: setup
 	@cmake --build build -j $(JOBS)
 
 asan: setup
-	@cmake -S . -B build-asan $(call gen,build-asan) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUFM_SANITIZE=ON -DUFM_BENCHMARKS=OFF >/dev/null
+	@cmake -S . -B build-asan $(call gen,build-asan) -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" -DUFM_SANITIZE=ON -DUFM_BENCHMARKS=OFF >/dev/null
 	@cmake --build build-asan -j $(JOBS)
 
 demo: build
