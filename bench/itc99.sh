@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Runs the ITC'99 designs end to end (ufm import -> ufm analyse -> loopcut) and
+# prints one table row per design.  Skips cleanly when the designs are absent.
+#   bench/itc99.sh [DESIGN_DIR] [WORK_DIR]
+set -uo pipefail
+cd "$(dirname "$0")/.."
+bin=$PWD/build/bin
+src=${1:-$PWD/../shared/itc99}
+work=${2:-/tmp/ufm-itc99}
+if [ ! -d "$src" ]; then
+  echo "itc99: no designs in $src, skipped"
+  exit 0
+fi
+mkdir -p "$work" && cd "$work" || exit 1
+echo "| design | elements | registers | element ports | RO paths | DELTA entries | loops cut | scan registers | yosys s | import s | analyse s / peak MB | loopcut s / peak MB |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
+for f in "$src"/b*.v; do
+  d=$(basename "$f" .v)
+  "$bin/ufm" import "$f" -o "$d" > "$d.imp" 2>&1 || { echo "| $d | import failed |"; continue; }
+  /usr/bin/time -f '%e %M' -o "$d.t2" "$bin/ufm" analyse "$d" -o "$d.ufm" > "$d.an" 2> "$d.anerr" || { echo "| $d | analyse failed |"; continue; }
+  /usr/bin/time -f '%e %M' -o "$d.t3" "$bin/loopcut" "$d.ufm" > "$d.lc" 2>&1 || { echo "| $d | loopcut failed |"; continue; }
+  el=$(grep '  elements:' "$d.an" | grep -o 'elements: [0-9]*' | grep -o '[0-9]*')
+  rg=$(grep '  elements:' "$d.an" | grep -o 'registers: [0-9]*' | grep -o '[0-9]*')
+  po=$(grep '  ports:' "$d.an" | grep -o '[0-9]* of elements' | grep -o '^[0-9]*')
+  ro=$(grep '  paths:' "$d.an" | grep -o 'paths: [0-9]*' | grep -o '[0-9]*')
+  de=$(grep '^\$DELTA' "$d.ufm" | tr -cd ';' | wc -c)
+  cuts=$(grep -c 'RO/DELTA' "$d.lc")
+  sc=$(grep 'scan registers:' "$d.an" | tail -1 | sed 's/.*scan registers: //' | grep -o '[0-9]* (' | wc -l)
+  ys=$(grep -o 'yosys [0-9.]* s' "$d.imp" | grep -o '[0-9.]*')
+  is=$(grep -o 'import [0-9.]* s' "$d.imp" | grep -o '[0-9.]*')
+  read -r at am < "$d.t2"
+  read -r lt lm < "$d.t3"
+  echo "| $d | $el | $rg | $po | $ro | $de | $cuts | $sc | $ys | $is | $at / $((am / 1024)) | $lt / $((lm / 1024)) |"
+done
