@@ -4,7 +4,13 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include "model/writer.h"
 #include "model_testing.h"
@@ -284,3 +290,52 @@ TEST(Writer, ResultCodes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Files of a folder, by name.
+std::vector<std::string> files_in(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+// A write that fails part way leaves the file it was to replace as it was,
+// and no partial file behind; a successful one keeps the old file's mode.
+TEST(Writer, FailedWriteKeepsTheOldFile) {
+  const std::string dir = scratch_path("atomic");
+  std::filesystem::create_directories(dir);
+  const std::string path = dir + "/unit.ufm";
+  const std::string old(5000, 'o');
+  {
+    std::ofstream(path) << old;
+  }
+  ::chmod(path.c_str(), 0640);
+  tuua big;
+  for (tid i = 1; i <= 100000; ++i) big.E.insert(i);
+
+  // Files may grow to 64 KiB only: the write fails with EFBIG.
+  struct rlimit was {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
+  auto sig = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = was;
+  small.rlim_cur = 64 << 10;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  terr failed = big.WriteFormalUUA(path);
+  ::setrlimit(RLIMIT_FSIZE, &was);
+  std::signal(SIGXFSZ, sig);
+
+  EXPECT_EQ(failed, ERR_WRITE);
+  EXPECT_EQ(read_file(path), old);
+  EXPECT_EQ(files_in(dir), std::vector<std::string>{"unit.ufm"});
+
+  ASSERT_EQ(big.WriteFormalUUA(path), ERR_OK);
+  EXPECT_EQ(read_file(path), model_text(big));
+  EXPECT_EQ(files_in(dir), std::vector<std::string>{"unit.ufm"});
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
