@@ -6,11 +6,14 @@
 // analyse: progress and the summary on standard output; warnings (transfer
 // conditions left out of the model file) and errors on standard error.
 //   ufm check MODEL.ufm
+//   ufm stats MODEL.ufm
+//   ufm dot MODEL.ufm [-o FILE] [--svg]
 #include <CLI/CLI.hpp>
 
 #include <iostream>
 
 #include "analysis/check_report.h"
+#include "analysis/model_views.h"
 #include "analysis/pipeline.h"
 #include "frontend/import_design.h"
 
@@ -51,6 +54,17 @@ int main(int argc, char** argv) {
   CLI::App* check = app.add_subcommand("check", "Check a model file and report the results");
   check->add_option("MODEL", model, "Model file (.ufm)")->required();
 
+  std::string stats_model;
+  CLI::App* stats = app.add_subcommand("stats", "Print the counts of a model file");
+  stats->add_option("MODEL", stats_model, "Model file (.ufm)")->required();
+
+  std::string dot_model, dot_output;
+  bool svg = false;
+  CLI::App* dot = app.add_subcommand("dot", "Draw a model file at element level as a Graphviz graph");
+  dot->add_option("MODEL", dot_model, "Model file (.ufm)")->required();
+  dot->add_option("-o,--output", dot_output, "File to write (default: standard output)");
+  dot->add_flag("--svg", svg, "Render the picture as SVG with Graphviz's dot");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -60,6 +74,8 @@ int main(int argc, char** argv) {
     terr e = import_design(imp, std::cout, std::cerr);
     return e == ERR_OK ? 0 : e == ERR_PARAMS ? 1 : 2;
   }
+  if (stats->parsed()) return run_stats(stats_model, std::cout, std::cerr);
+  if (dot->parsed()) return run_dot(dot_model, dot_output, svg, std::cout, std::cerr);
   if (analyse->parsed()) return run_analyse(uua, opt, std::cout, std::cerr) == ERR_OK ? 0 : 2;
   return run_check(model, std::cout, std::cerr);
 }
