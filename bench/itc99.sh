@@ -1,24 +1,31 @@
 #!/usr/bin/env bash
 # Runs the ITC'99 designs end to end (ufm import -> ufm analyse -> loopcut) and
-# prints one table row per design.  Skips cleanly when the designs are absent.
-#   bench/itc99.sh [DESIGN_DIR] [WORK_DIR]
+# prints one table row per design.  Skips cleanly (status 77) when the designs
+# are absent; status 1 when a design fails a step.  ITC99_ONLY="b01 b02"
+# limits the run to those designs.
+#   bench/itc99.sh [DESIGN_DIR] [WORK_DIR] [BIN_DIR]
 set -uo pipefail
 cd "$(dirname "$0")/.."
-bin=$PWD/build/bin
+bin=${3:-$PWD/build/bin}
 src=${1:-$PWD/../shared/itc99}
 work=${2:-/tmp/ufm-itc99}
 if [ ! -d "$src" ]; then
   echo "itc99: no designs in $src, skipped"
-  exit 0
+  exit 77
 fi
 mkdir -p "$work" && cd "$work" || exit 1
 echo "| design | elements | registers | element ports | RO paths | DELTA entries | loops cut | scan registers | yosys s | import s | analyse s / peak MB | loopcut s / peak MB |"
 echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
+status=0
 for f in "$src"/b*.v; do
   d=$(basename "$f" .v)
-  "$bin/ufm" import "$f" -o "$d" > "$d.imp" 2>&1 || { echo "| $d | import failed |"; continue; }
-  /usr/bin/time -f '%e %M' -o "$d.t2" "$bin/ufm" analyse "$d" -o "$d.ufm" > "$d.an" 2> "$d.anerr" || { echo "| $d | analyse failed |"; continue; }
-  /usr/bin/time -f '%e %M' -o "$d.t3" "$bin/loopcut" "$d.ufm" > "$d.lc" 2>&1 || { echo "| $d | loopcut failed |"; continue; }
+  if [ -n "${ITC99_ONLY:-}" ] && [[ " $ITC99_ONLY " != *" $d "* ]]; then continue; fi
+  "$bin/ufm" import "$f" -o "$d" > "$d.imp" 2>&1 || { echo "| $d | import failed |"; status=1; continue; }
+  /usr/bin/time -f '%e %M' -o "$d.t2" "$bin/ufm" analyse "$d" -o "$d.ufm" > "$d.an" 2> "$d.anerr" || { echo "| $d | analyse failed |"; status=1; continue; }
+  /usr/bin/time -f '%e %M' -o "$d.t3" "$bin/loopcut" "$d.ufm" > "$d.lc" 2>&1 || { echo "| $d | loopcut failed |"; status=1; continue; }
+  "$bin/ufm" check "$d"_noloop.ufm > "$d.ck" 2>&1
+  rc=$?
+  [ $rc -eq 0 ] || [ $rc -eq 3 ] || { echo "| $d | written model unreadable |"; status=1; continue; }
   el=$(grep '  elements:' "$d.an" | grep -o 'elements: [0-9]*' | grep -o '[0-9]*')
   rg=$(grep '  elements:' "$d.an" | grep -o 'registers: [0-9]*' | grep -o '[0-9]*')
   po=$(grep '  ports:' "$d.an" | grep -o '[0-9]* of elements' | grep -o '^[0-9]*')
@@ -32,3 +39,4 @@ for f in "$src"/b*.v; do
   read -r lt lm < "$d.t3"
   echo "| $d | $el | $rg | $po | $ro | $de | $cuts | $sc | $ys | $is | $at / $((am / 1024)) | $lt / $((lm / 1024)) |"
 done
+exit $status
