@@ -1,8 +1,5 @@
 #include "frontend/import_design.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,10 +10,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/spawn.h"
 #include "frontend/netlist.h"
 #include "import/dbwriter.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -91,33 +87,9 @@ terr run_yosys(const timport_options& opt, const std::string& json_path, const s
   std::string design = opt.design;
   if (!design.empty() && design[0] != '/') design.insert(0, "./");
   std::vector<std::string> args = {opt.yosys, "-q", "-f", "verilog -sv", "-p", script, "-o", json_path, design};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, opt.yosys.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) {
-    why = "cannot run " + opt.yosys + ": " + std::strerror(rc);
-    if (rc == ENOENT) why += "; Yosys reads Verilog designs: install it with `apt-get install yosys`";
-    return ERR_OPEN;
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) {
-      why = std::string("lost the Yosys process: ") + std::strerror(errno);
-      return ERR_OPEN;
-    }
-  }
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return ERR_OK;
-  why = WIFEXITED(status) ? "Yosys failed (exit status " + std::to_string(WEXITSTATUS(status)) + ")"
-                          : "Yosys was ended by signal " + std::to_string(WTERMSIG(status));
+  int spawn_error = 0;
+  if (run_program(args, why, log_path, "Yosys", &spawn_error)) return ERR_OK;
+  if (spawn_error == ENOENT) why += "; Yosys reads Verilog designs: install it with `apt-get install yosys`";
   return ERR_OPEN;
 }
 

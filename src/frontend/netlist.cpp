@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "import/dbout.h"
 #include "import/dbwriter.h"
 
 namespace {
@@ -343,46 +344,6 @@ void build(const json& doc, const std::string& top_wanted, tnetlist& nl) {
   number_gates(nl);
   connect(nl);
 }
-
-tpasstr stored(const std::string& text) {
-  tpasstr field{};  // zero bytes behind the text end it
-  stlstr2pas(text, field);
-  return field;
-}
-
-class tdbout {
- public:
-  bool open(const tdbfiles& names) {
-    for (int i = 0; i < 4; ++i) {
-      buf_[i] = std::make_unique<char[]>(BUF);
-      f_[i].rdbuf()->pubsetbuf(buf_[i].get(), BUF);
-    }
-    const std::string* n[4] = {&names.prv, &names.brn, &names.spj, &names.spi};
-    bool ok = true;
-    for (int i = 0; i < 4; ++i) {
-      f_[i].open(*n[i], std::ios::binary | std::ios::trunc);
-      ok = ok && f_[i].is_open();
-    }
-    return ok;
-  }
-  bool close() {
-    bool ok = true;
-    for (auto& f : f_) {
-      f.close();
-      ok = ok && !f.fail();
-    }
-    return ok;
-  }
-  std::ofstream& prv() { return f_[0]; }
-  std::ofstream& brn() { return f_[1]; }
-  std::ofstream& spj() { return f_[2]; }
-  std::ofstream& spi() { return f_[3]; }
-
- private:
-  static constexpr std::size_t BUF = 1 << 16;
-  std::ofstream f_[4];
-  std::unique_ptr<char[]> buf_[4];
-};
 
 bool write_owner(tdbout& out, const tnlowner& o, longint rec, longint& next_gate, const tnetlist& nl) {
   tprvek p;

@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "import/dbout.h"
+
 namespace {
 
 // The gate groups of the circuit or an element, in the order of the gate file.
@@ -20,12 +22,6 @@ template <class F>
 void for_each_gate(const tcircuitdb& db, F f) {
   for_each_gate(db.gates, f);
   for (const tdbelement& e : db.elements) for_each_gate(e.gates, f);
-}
-
-tpasstr stored(const std::string& text) {
-  tpasstr field{};  // zero bytes behind the text end it
-  stlstr2pas(text, field);
-  return field;
 }
 
 std::string check_gates(const tdbgates& g, const std::string& owner) {
@@ -86,38 +82,6 @@ std::string index_nets(const tcircuitdb& db, std::unordered_map<tid, longint>& n
   });
   return "";
 }
-
-class tdbout {
- public:
-  bool open(const tdbfiles& names) {
-    for (int i = 0; i < 4; ++i) {
-      buf_[i] = std::make_unique<char[]>(BUF);
-      f_[i].rdbuf()->pubsetbuf(buf_[i].get(), BUF);
-    }
-    prv().open(names.prv, std::ios::binary | std::ios::trunc);
-    brn().open(names.brn, std::ios::binary | std::ios::trunc);
-    spj().open(names.spj, std::ios::binary | std::ios::trunc);
-    spi().open(names.spi, std::ios::binary | std::ios::trunc);
-    return prv().is_open() && brn().is_open() && spj().is_open() && spi().is_open();
-  }
-  bool close() {
-    bool ok = true;
-    for (auto& f : f_) {
-      f.close();
-      ok = ok && !f.fail();
-    }
-    return ok;
-  }
-  std::ofstream& prv() { return f_[0]; }
-  std::ofstream& brn() { return f_[1]; }
-  std::ofstream& spj() { return f_[2]; }
-  std::ofstream& spi() { return f_[3]; }
-
- private:
-  static constexpr std::size_t BUF = 1 << 16;
-  std::ofstream f_[4];
-  std::unique_ptr<char[]> buf_[4];
-};
 
 // Writes the records of the circuit or an element (`owner`, record number
 // `rec` of the element file) and of its gates, the first at gate record

@@ -223,7 +223,7 @@ TEST(NetlistImport, MalformedNetlistsAreRejectedWithAReason) {
 TEST(NetlistNames, LongNamesAreShortenedAndStayDistinct) {
   const std::vector<std::string> in = {
       "clk",
-      "$add$/work/src/b15.v:345$12",         // the directories go: 17 characters
+      "$add$/home/designs/b15.v:345$12",     // the directories go: 17 characters
       "$auto$ff.cc:266:slice$6",             // still too long
       "$auto$ff.cc:266:slice$7",             // same head
       "$auto$ff.cc:266:sl~2",                // a name that looks like a shortened one
