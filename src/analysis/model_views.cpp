@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/safe_output.h"
 #include "common/spawn.h"
 #include "model/picture.h"
 #include "model/uua.h"
@@ -33,15 +34,25 @@ int run_stats(const std::string& fname, std::ostream& out, std::ostream& err) {
 int run_dot(const std::string& fname, const std::string& output, bool svg, std::ostream& out, std::ostream& err) {
   tuua u;
   if (!load(u, fname, err)) return 2;
-  if (!svg) {
-    if (output.empty()) {
-      write_dot(u, out);
-      return out.good() ? 0 : 2;
+  if (!svg && output.empty()) {
+    write_dot(u, out);
+    return out.good() ? 0 : 2;
+  }
+  // A named output replaces an old file only once it is complete.
+  tsafe_output target;
+  if (!output.empty()) {
+    if (!target.open(output)) {
+      err << "ERROR: Unable to create file (" << output << ")\n";
+      return 2;
     }
-    std::ofstream f(output);
+    ::close(target.fd());  // written by name below
+    target.release();
+  }
+  if (!svg) {
+    std::ofstream f(target.path());
     write_dot(u, f);
     f.close();
-    if (!f) {
+    if (!f || !target.commit()) {
       err << "ERROR: Unable to write file (" << output << ")\n";
       return 2;
     }
@@ -62,7 +73,7 @@ int run_dot(const std::string& fname, const std::string& output, bool svg, std::
   std::vector<std::string> args{"dot", "-Tsvg", tmp};
   if (!output.empty()) {
     args.push_back("-o");
-    args.push_back(output);
+    args.push_back(target.path());
   }
   out.flush();
   std::string why;
@@ -70,6 +81,10 @@ int run_dot(const std::string& fname, const std::string& output, bool svg, std::
   ::unlink(tmp);
   if (!ok) {
     err << "ERROR: " << why << "; pictures are drawn by Graphviz: install it with `apt-get install graphviz`\n";
+    return 2;
+  }
+  if (!output.empty() && !target.commit()) {
+    err << "ERROR: Unable to write file (" << output << ")\n";
     return 2;
   }
   return 0;

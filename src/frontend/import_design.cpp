@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/safe_output.h"
 #include "common/spawn.h"
 #include "frontend/netlist.h"
 #include "import/dbwriter.h"
@@ -39,11 +40,6 @@ bool read_file(const std::string& path, std::string& text) {
   s << f.rdbuf();
   text = s.str();
   return !f.bad();
-}
-
-bool copy_file(const std::string& from, const std::string& to) {
-  std::error_code ec;
-  return fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) && !ec;
 }
 
 // A directory of its own under the system's temporary directory, removed
@@ -183,7 +179,7 @@ terr import_design(const timport_options& opt, std::ostream& out, std::ostream& 
     err << "ERROR: " << why << "\n";
     return e;
   }
-  if (!copy_file(vhc, opt.prefix + ".vhc") || !copy_file(exc, opt.prefix + ".exc")) {
+  if (!copy_file_safely(vhc, opt.prefix + ".vhc") || !copy_file_safely(exc, opt.prefix + ".exc")) {
     err << "ERROR: cannot copy the cell library " << vhc << " and " << exc << " to " << opt.prefix
         << ".vhc and .exc\n";
     return fs::is_regular_file(vhc) && fs::is_regular_file(exc) ? ERR_CREATE : ERR_OPEN;

@@ -474,12 +474,11 @@ terr write_netlist_db(const tnetlist& nl, const std::string& prefix, std::string
   why.clear();
   tdbout out;
   if (!out.open(dbfile_names(prefix))) {
-    out.close();
     why = "cannot create the files of " + prefix;
     return ERR_CREATE;
   }
   bool written = write_all(out, nl, id, date);
-  if (!out.close() || !written) {
+  if (!written || !out.close()) {
     why = "cannot write the files of " + prefix;
     return ERR_WRITE;
   }

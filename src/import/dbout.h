@@ -1,19 +1,24 @@
 // The four files of a circuit database being written, each with a large
-// buffer, and the text field of a record as the writers store it.
+// buffer, and the text field of a record as the writers store it.  Files
+// that exist are replaced only when all four were written (tsafe_output).
 #pragma once
 
 #include <fstream>
 #include <memory>
 #include <string>
 
+#include "common/safe_output.h"
 #include "import/dbwriter.h"
 #include "import/records.h"
 
 class tdbout {
  public:
-  // Creates (or empties) the four files; false when one cannot be opened.
+  // Opens the four files for writing; false when one cannot be created.
+  // Files not put in place by close() are removed when the object goes
+  // (a file written in place stays).
   bool open(const tdbfiles& names);
-  // False when a write or a close failed.
+  // Puts the files in place; false when a write or a close failed, and then
+  // no file that existed is replaced.
   bool close();
 
   std::ofstream& prv() { return f_[0]; }
@@ -23,6 +28,7 @@ class tdbout {
 
  private:
   static constexpr std::size_t BUF = 1 << 16;
+  tsafe_output out_[4];
   std::ofstream f_[4];
   std::unique_ptr<char[]> buf_[4];
 };

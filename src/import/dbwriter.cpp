@@ -185,12 +185,11 @@ terr WriteCircuitDB(const tcircuitdb& db, const std::string& prefix, std::string
 
   tdbout out;
   if (!out.open(dbfile_names(prefix))) {
-    out.close();
     if (why) *why = "cannot create the files of " + prefix;
     return ERR_CREATE;
   }
   bool written = write_all(out, db, net_of);
-  if (!out.close() || !written) {
+  if (!written || !out.close()) {
     if (why) *why = "cannot write the files of " + prefix;
     return ERR_WRITE;
   }

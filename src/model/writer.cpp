@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/safe_output.h"
 #include "model/uua.h"
 
 void tsink::write_out(const char* p, std::size_t n) {
@@ -200,65 +201,17 @@ void tuua::print_uua(std::ostream& f) const {
   tufm_writer(sink).print_uua(*this);
 }
 
-namespace {
-
-// Writes the model to an open file; false when a write or the close failed.
-bool write_to(const tuua& u, int fd) {
+// A failed write leaves an old file as it was (see tsafe_output).
+terr tuua::WriteFormalUUA(const std::string& fname) const {
+  tsafe_output out;
+  if (!out.open(fname)) return ERR_CREATE;
   bool failed;
   {
-    tsink sink(fd);
-    tufm_writer(sink).print_uua(u);
+    tsink sink(out.fd());
+    tufm_writer(sink).print_uua(*this);
     sink.flush();
     failed = sink.failed();
   }
-  if (::close(fd) != 0) failed = true;
-  return !failed;
-}
-
-// A new file beside `fname` (same folder, so that a rename replaces it in
-// one step); -1 when none can be made there.
-int open_beside(const std::string& fname, std::string& tmp) {
-  std::size_t slash = fname.rfind('/');
-  std::string dir = slash == std::string::npos ? "" : fname.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? fname : fname.substr(slash + 1);
-  tmp = dir + "." + base + ".XXXXXX";
-  return ::mkostemp(tmp.data(), O_CLOEXEC);
-}
-
-}  // namespace
-
-// A regular file (or a name not yet taken) is replaced only once the whole
-// model has been written: the model goes to a new file in the same folder,
-// which is renamed over the old one.  A failed write leaves the old file as
-// it was.  Anything else (a device such as /dev/null, a pipe, a symbolic
-// link, a folder that does not let a new file in) is written in place.
-terr tuua::WriteFormalUUA(const std::string& fname) const {
-  struct stat st {};
-  const bool exists = ::lstat(fname.c_str(), &st) == 0;
-  const bool named = !fname.empty() && fname.back() != '/';
-  if (named && (!exists || S_ISREG(st.st_mode))) {
-    std::string tmp;
-    int fd = open_beside(fname, tmp);
-    if (fd >= 0) {
-      mode_t mode = st.st_mode & 07777;
-      if (!exists) {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-      }
-      (void)::fchmod(fd, mode);  // when it fails, the new file keeps owner-only access
-      if (!write_to(*this, fd)) {
-        ::unlink(tmp.c_str());
-        return ERR_WRITE;
-      }
-      if (::rename(tmp.c_str(), fname.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        return ERR_CREATE;
-      }
-      return ERR_OK;
-    }
-  }
-  int fd = ::open(fname.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return ERR_CREATE;
-  return write_to(*this, fd) ? ERR_OK : ERR_WRITE;
+  if (failed || !out.close()) return ERR_WRITE;  // the new file goes with `out`
+  return out.commit() ? ERR_OK : ERR_CREATE;
 }

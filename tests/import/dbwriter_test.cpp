@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <functional>
 
+#include "common/output_limits.h"
 #include "loader_fixture.h"
+#include "model/model_testing.h"
 
 using namespace loader_test;
 
@@ -176,6 +178,35 @@ TEST(WriteCircuitDB, ReportsFilesThatCannotBeCreated) {
   std::string why;
   EXPECT_EQ(WriteCircuitDB(sample_db(), scratch("no-such-dir/db"), &why), ERR_CREATE);
   EXPECT_NE(why.find("no-such-dir/db"), std::string::npos) << why;
+}
+
+// A database is replaced as a whole or not at all: when one file cannot be
+// written, all four old files stay as they were and nothing else is left.
+TEST(WriteCircuitDB, FailedWriteKeepsTheOldDatabase) {
+  const std::string dir = scratch("w-atomic");
+  std::filesystem::create_directories(dir);
+  const std::string prefix = dir + "/db";
+  ASSERT_EQ(WriteCircuitDB(sample_db(), prefix), ERR_OK);
+  tdbfiles n = dbfile_names(prefix);
+  std::vector<std::string> names = {n.prv, n.brn, n.spj, n.spi}, old;
+  std::uintmax_t largest = 0;
+  for (const auto& f : names) {
+    old.push_back(ufm_test::read_file(f));
+    largest = std::max(largest, std::filesystem::file_size(f));
+  }
+  const std::vector<std::string> listing = ufm_test::files_in(dir);
+
+  tcircuitdb other = sample_db();
+  other.id = 77;
+  std::string why;
+  EXPECT_EQ(ufm_test::with_file_size_limit(largest - 1, [&] { return WriteCircuitDB(other, prefix, &why); }),
+            ERR_WRITE);
+  for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(ufm_test::read_file(names[i]), old[i]) << names[i];
+  EXPECT_EQ(ufm_test::files_in(dir), listing);
+
+  ASSERT_EQ(WriteCircuitDB(other, prefix), ERR_OK);
+  EXPECT_NE(ufm_test::read_file(n.prv), old[0]);
+  EXPECT_EQ(ufm_test::files_in(dir), listing);
 }
 
 }  // namespace

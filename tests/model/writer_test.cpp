@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/writer.h"
+#include "common/output_limits.h"
 #include "model_testing.h"
 
 namespace {
@@ -291,18 +292,6 @@ TEST(Writer, ResultCodes) {
 
 }  // namespace
 
-namespace {
-
-// Files of a folder, by name.
-std::vector<std::string> files_in(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-}  // namespace
-
 // A write that fails part way leaves the file it was to replace as it was,
 // and no partial file behind; a successful one keeps the old file's mode.
 TEST(Writer, FailedWriteKeepsTheOldFile) {
@@ -318,23 +307,15 @@ TEST(Writer, FailedWriteKeepsTheOldFile) {
   for (tid i = 1; i <= 100000; ++i) big.E.insert(i);
 
   // Files may grow to 64 KiB only: the write fails with EFBIG.
-  struct rlimit was {};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
-  auto sig = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = was;
-  small.rlim_cur = 64 << 10;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  terr failed = big.WriteFormalUUA(path);
-  ::setrlimit(RLIMIT_FSIZE, &was);
-  std::signal(SIGXFSZ, sig);
+  terr failed = ufm_test::with_file_size_limit(64 << 10, [&] { return big.WriteFormalUUA(path); });
 
   EXPECT_EQ(failed, ERR_WRITE);
   EXPECT_EQ(read_file(path), old);
-  EXPECT_EQ(files_in(dir), std::vector<std::string>{"unit.ufm"});
+  EXPECT_EQ(ufm_test::files_in(dir), std::vector<std::string>{"unit.ufm"});
 
   ASSERT_EQ(big.WriteFormalUUA(path), ERR_OK);
   EXPECT_EQ(read_file(path), model_text(big));
-  EXPECT_EQ(files_in(dir), std::vector<std::string>{"unit.ufm"});
+  EXPECT_EQ(ufm_test::files_in(dir), std::vector<std::string>{"unit.ufm"});
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);

@@ -1,0 +1,49 @@
+// Output files that replace an existing file only once they are complete.
+//
+// A regular file (or a name not yet taken) is written as a new file in the
+// same folder, which commit() renames over the old one in one step; a
+// failed or abandoned write removes the new file and leaves the old one as
+// it was.  Anything else (a device such as /dev/null or /dev/full, a pipe,
+// a symbolic link, a folder that does not let a new file in) is written in
+// place, as a plain open would.
+#pragma once
+
+#include <string>
+
+class tsafe_output {
+ public:
+  tsafe_output() = default;
+  tsafe_output(const tsafe_output&) = delete;
+  tsafe_output& operator=(const tsafe_output&) = delete;
+  // Removes the new file unless it was committed.
+  ~tsafe_output();
+
+  // Opens the file to write for `fname`; false when none can be created.
+  // The new file gets the old file's access bits, or those a new file
+  // would get.
+  bool open(const std::string& fname);
+  // The open descriptor; the caller may close it (then call release()).
+  int fd() const { return fd_; }
+  // Forgets the descriptor, which the caller has closed or handed on.
+  void release() { fd_ = -1; }
+  // The file being written: the new file, or `fname` itself in place.
+  const std::string& path() const { return path_; }
+  // Closes the descriptor when still open; false when the close failed
+  // (a late write error), and then the new file is removed.
+  bool close();
+  // Closes the descriptor when still open and puts the new file in place.
+  // False when the close or the rename failed (the new file is removed).
+  bool commit();
+  // Closes and removes the new file; a file written in place stays.
+  void abandon();
+
+ private:
+  std::string target_;
+  std::string path_;
+  int fd_ = -1;
+  bool renamed_ = false;  // path_ is a new file to be renamed to target_
+};
+
+// Copies the file `from` to `to` through a tsafe_output; false when `from`
+// cannot be read or `to` cannot be written (an old `to` then stays).
+bool copy_file_safely(const std::string& from, const std::string& to);
