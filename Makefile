@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 # Ninja when it is there, but never switch the generator of an existing build tree.
 gen = $$( [ -f $(1)/CMakeCache.txt ] || ! command -v ninja >/dev/null 2>&1 || echo "-G Ninja" )
 
-.PHONY: all setup build asan demo test bench clean
+.PHONY: all setup build asan demo test bench fuzz clean
 
 all: build
 
@@ -29,5 +29,13 @@ bench: build
 	@scripts/setup-deps.sh --bench
 	@bench/run.sh
 
+# Every fuzz target for FUZZ_SECONDS each (default 60), built with clang's libFuzzer.
+FUZZ_SECONDS ?= 60
+fuzz: setup
+	@scripts/setup-deps.sh --fuzz
+	@cmake -S . -B build-fuzz $(call gen,build-fuzz) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g" -DUFM_FUZZ=ON >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target fuzz_all
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run.sh build-fuzz
+
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-fuzz

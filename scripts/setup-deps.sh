@@ -3,9 +3,10 @@
 set -euo pipefail
 
 packages=(g++ make cmake ninja-build libabsl-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev yosys graphviz time)
-if [ "${1:-}" = "--bench" ]; then
-  packages+=(hyperfine)
-fi
+case "${1:-}" in
+  --bench) packages+=(hyperfine) ;;
+  --fuzz) packages+=(clang libclang-rt-dev) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -32,6 +32,24 @@ std::string or_default(const std::string& name, const std::string& prefix, const
   return name.empty() ? prefix + ext : name;
 }
 
+// What a model file cannot hold: the first element, port or net numbered 0
+// or below, as "element 0" and the like; empty when there is none.
+std::string nonpositive_number(const tuua& u) {
+  auto first = [](const auto& set, const char* what) -> std::string {
+    if (!set.empty() && *set.begin() <= 0) return std::string(what) + " " + std::to_string(*set.begin());
+    return "";
+  };
+  for (std::string s : {first(u.E, "element"), first(u.PI, "unit input"), first(u.PO, "unit output"),
+                        first(u.P, "element port")}) {
+    if (!s.empty()) return s;
+  }
+  for (const auto& [node, ports] : u.V) {
+    if (node <= 0) return "net " + std::to_string(node);
+    if (std::string s = first(ports, "port"); !s.empty()) return s;
+  }
+  return "";
+}
+
 // The import ends with the transfer conditions, which need nothing but the
 // built model and its descriptions.
 terr stage_import(truua& uua, const tanalyse_options& opt, std::ostream& out, std::ostream& err) {
@@ -59,6 +77,10 @@ terr stage_import(truua& uua, const tanalyse_options& opt, std::ostream& out, st
       std::string read = nprv == 0 ? "" : "; read before the failure: element records: " + std::to_string(nprv) +
                                               ", gate records: " + std::to_string(nbrn);
       return step.fail(e, "circuit database " + db.prv + ", " + db.brn + ", " + db.spj + ", " + db.spi + read);
+    }
+    if (std::string n = nonpositive_number(uua); !n.empty()) {
+      return step.fail(ERR_FORMAT, "circuit database " + opt.prefix + ": " + n +
+                                       "; a model numbers everything from 1");
     }
     step.done() << ", circuit: " << uua.name << ", database: " << uua.fid << " of " << uua.fdate
                 << ", element records: " << nprv << ", gate records: " << nbrn << '\n';

@@ -1,0 +1,17 @@
+// The element description parser on any input.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "fuzz_dir.h"
+#include "import/ruua.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string path = fuzz_file("in.vhc", std::string_view(reinterpret_cast<const char*>(data), size));
+  truua u;
+  int fels = 0;
+  terr rc = u.parsevhc(path, fels);
+  fuzz_expect(rc == ERR_OK || rc == ERR_FORMAT, "unexpected code " + std::to_string(rc));
+  fuzz_expect(fels >= 0, "negative record count");
+  return 0;
+}

@@ -1,0 +1,33 @@
+// The model reader on any input.  A model that loads is also checked,
+// counted and drawn, and must come back unchanged through the writer.
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string_view>
+
+#include "analysis/check_report.h"
+#include "fuzz_dir.h"
+#include "model/picture.h"
+#include "model/uua.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string path = fuzz_file("in.ufm", std::string_view(reinterpret_cast<const char*>(data), size));
+  std::ostringstream log;
+  tuua u;
+  if (u.LoadFormalUUA(path, log) != ERR_OK) return 0;
+
+  std::ostringstream sink;
+  print_check_report(u, check_model(u), sink);
+  print_stats(u, sink);
+  write_dot(u, sink, 8);
+  write_dot(u, sink);
+
+  std::ostringstream text;
+  u.print_uua(text);
+  std::string again = fuzz_file("again.ufm", text.str());
+  tuua back;
+  terr rc = back.LoadFormalUUA(again, log);
+  fuzz_expect(rc == ERR_OK, "a written model does not load back: code " + std::to_string(rc));
+  fuzz_expect(back == u, "a written model loads back changed");
+  return 0;
+}
