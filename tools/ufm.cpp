@@ -2,6 +2,7 @@
 //
 //   ufm import DESIGN -o PREFIX [--top NAME] [--cells FILE]
 //   ufm analyse PREFIX -o OUT.ufm [--elements FILE] [--exceptions FILE] [--stop-after STAGE]
+//               [--memory-limit MIB]
 //
 // analyse: progress and the summary on standard output; warnings (transfer
 // conditions left out of the model file) and errors on standard error.
@@ -10,11 +11,14 @@
 //   ufm dot MODEL.ufm [-o FILE] [--svg]
 #include <CLI/CLI.hpp>
 
+#include <cstdint>
 #include <iostream>
+#include <new>
 
 #include "analysis/check_report.h"
 #include "analysis/model_views.h"
 #include "analysis/pipeline.h"
+#include "common/memory_limit.h"
 #include "frontend/import_design.h"
 
 namespace {
@@ -27,7 +31,8 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   app.footer(
       "Exit status: 0 success; 1 wrong command line; 2 a file cannot be read or written (the error text "
-      "follows on standard error); 3 (check) the model fails a check.");
+      "follows on standard error); 3 (check) the model fails a check; 4 not enough memory (the step that "
+      "stopped and what it needed follow on standard error).");
 
   tanalyse_options opt;
   CLI::App* analyse =
@@ -40,6 +45,10 @@ int main(int argc, char** argv) {
                       "Last stage to run before the model is written: import, paths (transparency paths), access "
                       "(register access), test-registers or scan (scan registers)")
       ->check(CLI::IsMember(analyse_stages()));
+  std::uint64_t memory_mib = 0;
+  analyse->add_option("--memory-limit", memory_mib,
+                      "Memory the analysis may take, in MiB (default: the machine's memory or the control "
+                      "group's limit); a step that would take more stops with an error");
 
   timport_options imp;
   CLI::App* import = app.add_subcommand(
@@ -74,8 +83,21 @@ int main(int argc, char** argv) {
     terr e = import_design(imp, std::cout, std::cerr);
     return e == ERR_OK ? 0 : e == ERR_PARAMS ? 1 : 2;
   }
-  if (stats->parsed()) return run_stats(stats_model, std::cout, std::cerr);
-  if (dot->parsed()) return run_dot(dot_model, dot_output, svg, std::cout, std::cerr);
-  if (analyse->parsed()) return run_analyse(uua, opt, std::cout, std::cerr) == ERR_OK ? 0 : 2;
-  return run_check(model, std::cout, std::cerr);
+  // Yosys, which the import runs, has its own limits; the other commands
+  // end with a message when memory runs out, not by the system's hand.
+  if (memory_mib > 0) set_memory_limit(memory_mib << 20);
+  guard_address_space();
+  try {
+    if (stats->parsed()) return run_stats(stats_model, std::cout, std::cerr);
+    if (dot->parsed()) return run_dot(dot_model, dot_output, svg, std::cout, std::cerr);
+    if (analyse->parsed()) {
+      terr e = run_analyse(uua, opt, std::cout, std::cerr);
+      return e == ERR_OK ? 0 : e == ERR_LIMIT ? 4 : 2;
+    }
+    return run_check(model, std::cout, std::cerr);
+  } catch (const std::bad_alloc&) {
+    std::cout << std::flush;
+    std::cerr << kNoMemory << " (limit " << size_text(memory_limit()) << ")\n";
+    return 4;
+  }
 }

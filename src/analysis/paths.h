@@ -3,7 +3,10 @@
 // and INV, writes the progress display to `progress`, and leaves in
 // `penalty` the path counts of the last source port.  `threads` 0 means one
 // per core, the helpers joining once the search has run for a few
-// milliseconds; the result does not depend on the number.
+// milliseconds; the result does not depend on the number.  Throws
+// tlimit_error when the result would not fit in the memory limit
+// (common/memory_limit.h), and std::bad_alloc when memory runs out; the
+// model then holds part of the result.
 #pragma once
 
 #include <ostream>

@@ -13,12 +13,19 @@
 // lowered from 1 to 0.  The port graph marks the few steps where that can
 // happen, and a source that needs such a step waits for u; sources are
 // claimed in ascending order, so the lowest unfinished source never waits.
+//
+// The result takes memory quadratic in the ports (a distance per pair) and
+// paths without a bound known in advance.  The run estimates what the model
+// will hold and stops, with a tlimit_error, before the estimate passes the
+// memory limit: at once when the distances alone would not fit, otherwise
+// as soon as the paths appended make the total pass it.
 #include "analysis/paths.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -28,8 +35,15 @@
 #include "analysis/paths_progress.h"
 #include "analysis/port_graph.h"
 #include "analysis/source_search.h"
+#include "common/memory_limit.h"
 
 namespace {
+
+// Bytes the model takes per entry, as measured on large units: a DELTA entry
+// with its share of I and II, and a path of RO besides its ports.
+constexpr std::uint64_t kPairBytes = 16;
+constexpr std::uint64_t kPathBytes = 56;
+constexpr std::uint64_t kPortBytes = 4;
 
 class tpaths_run {
  public:
@@ -51,6 +65,15 @@ class tpaths_run {
   // Ends the progress display and hands over the last source's path counts.
   void finish(tpenalty& penalty);
 
+  // The memory the result will take at least; throws tlimit_error when it
+  // does not fit in what the limit leaves.
+  void check_fixed_cost(unsigned threads);
+  // Stops the run: no further source is claimed or appended.  A thread that
+  // failed hands over its exception.
+  void stop(std::exception_ptr failure = nullptr);
+  // After the threads ended: throws what stopped the run, if anything.
+  void rethrow();
+
  private:
   std::int32_t dropped(std::int32_t from, std::size_t step);
   void append_ready();
@@ -67,7 +90,45 @@ class tpaths_run {
   std::vector<std::uint8_t> zero_;                  // per marked step: its DELTA is 0
   std::int32_t appended_ = 0;                       // the calling thread's own
   std::vector<std::pair<tid, int>> last_counts_;
+
+  std::atomic<bool> stopped_{false};
+  std::exception_ptr failure_;    // under m_
+  std::uint64_t budget_ = 0;      // bytes the result may take
+  std::uint64_t fixed_ = 0;       // bytes of the distances and search rows
+  std::uint64_t path_bytes_ = 0;  // bytes of the paths appended so far
+  std::uint64_t paths_ = 0;       // paths appended so far
 };
+
+void tpaths_run::check_fixed_cost(unsigned threads) {
+  const auto n = static_cast<std::uint64_t>(g_.size());
+  const std::uint64_t limit = memory_limit(), held = resident_bytes();
+  budget_ = limit > held ? limit - held : 0;
+  fixed_ = n * n * kPairBytes + n * sizeof(std::uint32_t) * threads;
+  if (fixed_ > budget_) {
+    throw tlimit_error("transparency paths: " + std::to_string(n) + " ports give " + std::to_string(n * n) +
+                       " port pairs, about " + size_text(fixed_) + " for their distances alone; " + size_text(budget_) +
+                       " of the limit of " + size_text(limit) + " are free");
+  }
+}
+
+void tpaths_run::stop(std::exception_ptr failure) {
+  {
+    std::lock_guard lock(m_);
+    if (failure && !failure_) failure_ = failure;
+  }
+  stopped_.store(true);
+  cv_.notify_all();
+}
+
+void tpaths_run::rethrow() {
+  if (failure_) std::rethrow_exception(failure_);
+  if (stopped_.load()) {
+    throw tlimit_error("transparency paths: " + std::to_string(g_.size()) + " ports and more than " +
+                       std::to_string(paths_) + " paths, about " + size_text(fixed_ + path_bytes_) +
+                       " after " + std::to_string(appended_) + " of " + std::to_string(g_.size()) +
+                       " source ports; " + size_text(budget_) + " of the limit of " + size_text(memory_limit()) + " were free");
+  }
+}
 
 void tpaths_run::work(bool appends, const std::function<void()>& after_each) {
   tsource_search search(g_);
@@ -75,6 +136,7 @@ void tpaths_run::work(bool appends, const std::function<void()>& after_each) {
     return this->dropped(from, step);
   };
   for (;;) {
+    if (stopped_.load()) break;
     const std::int32_t s = next_.fetch_add(1);
     if (s >= g_.size()) break;
     search.run(s, dropped);
@@ -102,13 +164,13 @@ std::int32_t tpaths_run::dropped(std::int32_t from, std::size_t step) {
   auto& done = finished_[static_cast<std::size_t>(from)];
   if (!done.load(std::memory_order_acquire)) {
     std::unique_lock lock(m_);
-    cv_.wait(lock, [&] { return done.load(std::memory_order_acquire); });
+    cv_.wait(lock, [&] { return done.load(std::memory_order_acquire) || stopped_.load(); });
   }
   return zero_[step] ? 0 : 1;
 }
 
 void tpaths_run::append_ready() {
-  while (appended_ < g_.size()) {
+  while (appended_ < g_.size() && !stopped_.load()) {
     std::unique_ptr<tsource_row> row;
     {
       std::lock_guard lock(m_);
@@ -120,10 +182,10 @@ void tpaths_run::append_ready() {
 }
 
 void tpaths_run::append_all() {
-  while (appended_ < g_.size()) {
+  while (appended_ < g_.size() && !stopped_.load()) {
     {
       std::unique_lock lock(m_);
-      cv_.wait(lock, [&] { return rows_[static_cast<std::size_t>(appended_)] != nullptr; });
+      cv_.wait(lock, [&] { return rows_[static_cast<std::size_t>(appended_)] != nullptr || stopped_.load(); });
     }
     append_ready();
   }
@@ -139,9 +201,12 @@ void tpaths_run::append(std::int32_t s, tsource_row& row) {
     if (cell & tsource_row::kII) u_.II.insert(u_.II.end(), key);
   }
   for (tsequence& seq : row.paths) {
+    path_bytes_ += kPathBytes + kPortBytes * seq.size();
     const tpair key{seq.front(), seq.back()};
     u_.RO.emplace_hint(u_.RO.end(), key, std::move(seq));
   }
+  paths_ += row.paths.size();
+  if (fixed_ + path_bytes_ > budget_) stop();
   if (s + 1 == g_.size()) last_counts_ = std::move(row.counts);
 }
 
@@ -165,34 +230,46 @@ void find_paths(truua& u, std::ostream& progress, tpenalty& penalty, unsigned th
   const bool automatic = threads == 0;
   if (automatic) threads = std::max(1u, std::thread::hardware_concurrency());
   threads = std::min(threads, static_cast<unsigned>(std::max(run.sources(), 1)));
+  run.check_fixed_cost(threads);
   std::vector<std::thread> helpers;
   const auto start_helpers = [&] {
     for (unsigned i = 1; i < threads; ++i) {
       try {
-        helpers.emplace_back([&run] { run.work(false); });
+        helpers.emplace_back([&run] {
+          try {
+            run.work(false);
+          } catch (...) {
+            run.stop(std::current_exception());
+          }
+        });
       } catch (const std::system_error&) {
         break;  // fewer threads do the same work
       }
     }
   };
-  if (!automatic || threads == 1) {
-    start_helpers();
-    run.work(true);
-  } else {
-    // A helper costs its start and the first touch of its stack and heap,
-    // more than the whole search of a small unit: helpers join only once the
-    // search has run for a while.  Which thread searches a source does not
-    // change the result.
-    const auto begin = std::chrono::steady_clock::now();
-    bool started = false;
-    run.work(true, [&] {
-      if (!started && run.unclaimed() && std::chrono::steady_clock::now() - begin > std::chrono::milliseconds(5)) {
-        started = true;
-        start_helpers();
-      }
-    });
+  try {
+    if (!automatic || threads == 1) {
+      start_helpers();
+      run.work(true);
+    } else {
+      // A helper costs its start and the first touch of its stack and heap,
+      // more than the whole search of a small unit: helpers join only once
+      // the search has run for a while.  Which thread searches a source does
+      // not change the result.
+      const auto begin = std::chrono::steady_clock::now();
+      bool started = false;
+      run.work(true, [&] {
+        if (!started && run.unclaimed() && std::chrono::steady_clock::now() - begin > std::chrono::milliseconds(5)) {
+          started = true;
+          start_helpers();
+        }
+      });
+    }
+    run.append_all();
+  } catch (...) {
+    run.stop(std::current_exception());
   }
-  run.append_all();
   for (auto& t : helpers) t.join();
+  run.rethrow();
   run.finish(penalty);
 }

@@ -1,8 +1,10 @@
 #include "analysis/pipeline.h"
 
 #include <algorithm>
+#include <new>
 
 #include "analysis/transfer_condition.h"
+#include "common/memory_limit.h"
 #include "import/dbwriter.h"
 
 namespace {
@@ -179,7 +181,19 @@ terr run_analyse(truua& uua, const tanalyse_options& opt, std::ostream& out, std
     ++last;
   }
   for (auto s = all.begin(); s != last; ++s) {
-    if (terr e = s->run(uua, opt, out, err); e != ERR_OK) return e;
+    // A stage that runs out of memory ends the run with the stage's line
+    // marked as failed; the model is not written.
+    try {
+      if (terr e = s->run(uua, opt, out, err); e != ERR_OK) return e;
+    } catch (const tlimit_error& x) {
+      out << "failed\n";
+      err << kNoMemory << " (" << x.what() << "; the limit is set with --memory-limit)\n";
+      return ERR_LIMIT;
+    } catch (const std::bad_alloc&) {
+      out << "failed\n";
+      err << kNoMemory << " (stage " << s->name << ", limit " << size_text(memory_limit()) << ")\n";
+      return ERR_LIMIT;
+    }
   }
   {
     tstep step(out, err, "Writing model", opt.output);

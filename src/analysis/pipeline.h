@@ -29,6 +29,11 @@ struct tanalyse_options {
   std::string stop_after;  // the last stage to run; every stage when empty
 };
 
+// The code of a run that stopped because a stage would take more memory
+// than the limit (common/memory_limit.h), and the start of its message.
+inline constexpr terr ERR_LIMIT = 15;
+inline constexpr const char* kNoMemory = "ERROR: Not enough memory";
+
 // The names of the stages, in the order in which they run.
 const std::vector<std::string>& analyse_stages();
 
@@ -36,7 +41,7 @@ const std::vector<std::string>& analyse_stages();
 // model to `opt.output` and prints the summary.  Progress goes to `out` line
 // by line; warnings go to `err`, and on a failure the step that failed and
 // the error text, and the code is returned.  ERR_PARAMS when
-// `opt.stop_after` names no stage.
+// `opt.stop_after` names no stage; ERR_LIMIT when a stage ran out of memory.
 terr run_analyse(truua& uua, const tanalyse_options& opt, std::ostream& out, std::ostream& err);
 
 // A transfer of an element's description that names a port the element

@@ -48,6 +48,9 @@ ufm_case(analyse_inconsistent DB inconsistent ${described}
 ufm_case(analyse_truncated DB truncated ${described}
          ARGS analyse truncated -o out.ufm --elements counter.vhc --exceptions counter.exc RC 2)
 ufm_case(analyse_unwritable DB counter ${described} ARGS analyse counter -o no/such/dir/out.ufm RC 2)
+# A memory limit below what the process holds already: the path search
+# stops before it starts, and no model is written.
+ufm_case(analyse_memory_limit DB counter ${described} ARGS analyse counter -o out.ufm --memory-limit 1 RC 4)
 
 ufm_case(check_passes ARGS check check_passes.ufm)
 ufm_case(check_unbound ARGS check check_unbound.ufm RC 3)

@@ -1,0 +1,81 @@
+#include "common/memory_limit.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <string>
+
+namespace {
+
+std::atomic<std::uint64_t> chosen{0};
+
+// A limit file of a control group: a number of bytes, or "max".
+std::uint64_t cgroup_value(const char* path) {
+  std::ifstream f(path);
+  std::string text;
+  if (!(f >> text) || text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return 0;
+  try {
+    return std::stoull(text);
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+}  // namespace
+
+std::uint64_t memory_limit() {
+  if (std::uint64_t set = chosen.load()) return set;
+  std::uint64_t limit = UINT64_MAX;
+  long pages = ::sysconf(_SC_PHYS_PAGES), page = ::sysconf(_SC_PAGESIZE);
+  if (pages > 0 && page > 0) limit = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page);
+  for (const char* f : {"/sys/fs/cgroup/memory.max", "/sys/fs/cgroup/memory/memory.limit_in_bytes"}) {
+    if (std::uint64_t v = cgroup_value(f); v > 0) limit = std::min(limit, v);
+  }
+  struct rlimit as {};
+  if (::getrlimit(RLIMIT_AS, &as) == 0 && as.rlim_cur != RLIM_INFINITY) {
+    limit = std::min<std::uint64_t>(limit, as.rlim_cur);
+  }
+  return limit;
+}
+
+void set_memory_limit(std::uint64_t bytes) { chosen.store(bytes); }
+
+std::uint64_t resident_bytes() {
+  std::ifstream f("/proc/self/statm");
+  std::uint64_t size = 0, resident = 0;
+  if (!(f >> size >> resident)) return 0;
+  return resident * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+}
+
+void guard_address_space(std::uint64_t reserve) {
+  if (kSanitized) return;
+  std::uint64_t limit = memory_limit();
+  if (limit > UINT64_MAX - reserve) return;
+  struct rlimit as {};
+  if (::getrlimit(RLIMIT_AS, &as) != 0) return;
+  rlim_t want = static_cast<rlim_t>(limit + reserve);
+  if (as.rlim_max != RLIM_INFINITY) want = std::min(want, as.rlim_max);
+  if (as.rlim_cur != RLIM_INFINITY && as.rlim_cur <= want) return;
+  as.rlim_cur = want;
+  ::setrlimit(RLIMIT_AS, &as);
+}
+
+std::string size_text(std::uint64_t bytes) {
+  if (bytes < (std::uint64_t{1} << 20)) return std::to_string((bytes + 1023) >> 10) + " KiB";
+  return std::to_string((bytes >> 20) + ((bytes & ((1 << 20) - 1)) != 0)) + " MiB";
+}

@@ -1,0 +1,72 @@
+// The path search stops with a clear error, not by running out of memory,
+// when its result would not fit in the memory limit.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "analysis/paths.h"
+#include "common/memory_limit.h"
+#include "paths_circuits.h"
+
+namespace {
+
+// Sets the limit for one test, and back to automatic afterwards.
+struct tlimit_scope {
+  explicit tlimit_scope(std::uint64_t bytes) { set_memory_limit(bytes); }
+  ~tlimit_scope() { set_memory_limit(0); }
+};
+
+truua unit_with_many_paths() {
+  paths_testing::tshape sh;
+  sh.elements = 300;
+  paths_testing::tcircuits gen(7u);
+  return gen.random(sh);
+}
+
+std::string limit_error(truua& u, unsigned threads) {
+  std::ostringstream progress;
+  tpenalty penalty;
+  try {
+    find_paths(u, progress, penalty, threads);
+  } catch (const tlimit_error& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST(PathsLimit, DistancesThatCannotFitStopBeforeTheSearch) {
+  truua u = unit_with_many_paths();
+  tlimit_scope limit(resident_bytes() + 1024);
+  std::string what = limit_error(u, 1);
+  EXPECT_NE(what.find("port pairs"), std::string::npos) << what;
+  EXPECT_NE(what.find("for their distances alone"), std::string::npos) << what;
+  EXPECT_TRUE(u.RO.empty());
+}
+
+TEST(PathsLimit, PathsThatOutgrowTheLimitStopTheSearch) {
+  truua u = unit_with_many_paths();
+  std::ostringstream progress;
+  tpenalty penalty;
+  find_paths(u, progress, penalty, 1);
+  const std::uint64_t n = static_cast<std::uint64_t>(u.P.size() + u.PI.size() + u.PO.size());
+  std::uint64_t path_bytes = 0;
+  for (const auto& [pair, seq] : u.RO) path_bytes += 56 + 4 * seq.size();
+  ASSERT_GT(path_bytes, std::uint64_t{4} << 20) << "the unit needs more paths for this test";
+  const std::size_t all_paths = u.RO.size();
+
+  for (unsigned threads : {1u, 2u}) {
+    truua v = unit_with_many_paths();
+    // Room for the distances and half the paths.
+    tlimit_scope limit(resident_bytes() + n * n * 16 + n * 4 * threads + path_bytes / 2);
+    std::string what = limit_error(v, threads);
+    EXPECT_NE(what.find(" paths, about "), std::string::npos) << what;
+    EXPECT_LT(v.RO.size(), all_paths);
+  }
+  // Without a limit of its own the same unit fits.
+  truua w = unit_with_many_paths();
+  EXPECT_EQ(limit_error(w, 2), "");
+  EXPECT_EQ(w.RO.size(), all_paths);
+}
+
+}  // namespace
