@@ -35,8 +35,9 @@ std::string or_default(const std::string& name, const std::string& prefix, const
 }
 
 // What a model file cannot hold: the first element, port or net numbered 0
-// or below, as "element 0" and the like; empty when there is none.
-std::string nonpositive_number(const tuua& u) {
+// or below, as "element 0" and the like, or the first port of width 0 or
+// below; empty when there is none.
+std::string unwritable_number(const tuua& u) {
   auto first = [](const auto& set, const char* what) -> std::string {
     if (!set.empty() && *set.begin() <= 0) return std::string(what) + " " + std::to_string(*set.begin());
     return "";
@@ -48,6 +49,9 @@ std::string nonpositive_number(const tuua& u) {
   for (const auto& [node, ports] : u.V) {
     if (node <= 0) return "net " + std::to_string(node);
     if (std::string s = first(ports, "port"); !s.empty()) return s;
+  }
+  for (const auto& [port, width] : u.WIDTH) {
+    if (width <= 0) return "port " + std::to_string(port) + " of width " + std::to_string(width);
   }
   return "";
 }
@@ -80,9 +84,9 @@ terr stage_import(truua& uua, const tanalyse_options& opt, std::ostream& out, st
                                               ", gate records: " + std::to_string(nbrn);
       return step.fail(e, "circuit database " + db.prv + ", " + db.brn + ", " + db.spj + ", " + db.spi + read);
     }
-    if (std::string n = nonpositive_number(uua); !n.empty()) {
+    if (std::string n = unwritable_number(uua); !n.empty()) {
       return step.fail(ERR_FORMAT, "circuit database " + opt.prefix + ": " + n +
-                                       "; a model numbers everything from 1");
+                                       "; a model numbers everything and counts widths from 1");
     }
     step.done() << ", circuit: " << uua.name << ", database: " << uua.fid << " of " << uua.fdate
                 << ", element records: " << nprv << ", gate records: " << nbrn << '\n';
