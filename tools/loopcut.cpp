@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
-#include <new>
 
 #include "common/memory_limit.h"
 #include "common/timing.h"
@@ -26,12 +25,7 @@ int main(int argc, char** argv) {
   tmea = now_timeb();
   // Memory running out ends the run with a message, not by the system's hand.
   guard_address_space();
-  int rc = 2;
-  try {
-    rc = kovrin_run(uua, argv[1], std::cout, [] { return static_cast<unsigned>(std::rand()); });
-  } catch (const std::bad_alloc&) {
-    std::cout << "\nERROR: Not enough memory (limit " << size_text(memory_limit()) << ")\n\n";
-  }
+  int rc = kovrin_run_guarded(uua, argv[1], std::cout, [] { return static_cast<unsigned>(std::rand()); });
   int tds = 0, tdms = 0;
   get_tdelta(tmea, tds, tdms);
   std::cout << "Analysis finished @ ";

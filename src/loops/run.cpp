@@ -1,5 +1,8 @@
 #include "loops/run.h"
 
+#include <new>
+
+#include "common/memory_limit.h"
 #include "loops/cutting.h"
 #include "loops/scans.h"
 
@@ -23,4 +26,13 @@ int kovrin_run(tuua& uua, const std::string& nunit, std::ostream& out, const tra
   scan_virtual_loops(uua, loopscut, out);
   cut_loops(uua, loopscut, rnd, out);
   return write_output(uua, nunit, out);
+}
+
+int kovrin_run_guarded(tuua& uua, const std::string& nunit, std::ostream& out, const trandom& rnd) {
+  try {
+    return kovrin_run(uua, nunit, out, rnd);
+  } catch (const std::bad_alloc&) {
+    out << "\nERROR: Not enough memory (limit " << size_text(memory_limit()) << ")\n\n";
+    return 2;
+  }
 }

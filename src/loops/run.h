@@ -16,6 +16,10 @@ using trandom = std::function<unsigned()>;
 // model could not be loaded or the output model could not be written.
 int kovrin_run(tuua& uua, const std::string& nunit, std::ostream& out, const trandom& rnd);
 
+// kovrin_run, ended with "ERROR: Not enough memory (…)" and 2 when memory
+// runs out (std::bad_alloc) at any step.
+int kovrin_run_guarded(tuua& uua, const std::string& nunit, std::ostream& out, const trandom& rnd);
+
 // Prints the usage text for the program path `pname`.
 void usage(std::ostream& out, const std::string& pname);
 
