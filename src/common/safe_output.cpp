@@ -1,10 +1,66 @@
 #include "common/safe_output.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <csignal>
+#include <cstring>
+
 namespace {
+
+// New files not yet put in place, removed when an interrupt or termination
+// signal ends the process (the handler only reads these fixed buffers).
+constexpr int kSlots = 16;
+char pending_path[kSlots][PATH_MAX];
+std::atomic<bool> pending[kSlots];  // the path of the slot is to be removed
+std::atomic<bool> taken[kSlots];    // the slot belongs to an output
+
+void remove_pending(int sig) {
+  for (int i = 0; i < kSlots; ++i) {
+    if (pending[i].load()) ::unlink(pending_path[i]);
+  }
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+// Installs the handler for the signals that end a process by default and
+// have no other handler.
+void install_handler() {
+  static const bool installed = [] {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+      struct sigaction old {};
+      if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
+      struct sigaction sa {};
+      sa.sa_handler = remove_pending;
+      sigemptyset(&sa.sa_mask);
+      ::sigaction(sig, &sa, nullptr);
+    }
+    return true;
+  }();
+  (void)installed;
+}
+
+// The slot that now holds `path`, or -1 when none is free or it is too long.
+int hold(const std::string& path) {
+  if (path.size() >= PATH_MAX) return -1;
+  install_handler();
+  for (int i = 0; i < kSlots; ++i) {
+    if (taken[i].exchange(true)) continue;
+    std::memcpy(pending_path[i], path.c_str(), path.size() + 1);
+    pending[i].store(true);
+    return i;
+  }
+  return -1;
+}
+
+void let_go(int slot) {
+  if (slot < 0) return;
+  pending[slot].store(false);
+  taken[slot].store(false);
+}
 
 // A new file beside `fname` (same folder, so that a rename replaces it in
 // one step); -1 when none can be made there.
@@ -37,6 +93,7 @@ bool tsafe_output::open(const std::string& fname) {
       }
       (void)::fchmod(fd_, mode);  // when it fails, the new file keeps owner-only access
       renamed_ = true;
+      slot_ = hold(path_);
       return true;
     }
   }
@@ -62,6 +119,8 @@ bool tsafe_output::commit() {
       return false;
     }
     renamed_ = false;
+    let_go(slot_);
+    slot_ = -1;
   }
   return true;
 }
@@ -71,6 +130,8 @@ void tsafe_output::abandon() {
   fd_ = -1;
   if (renamed_) ::unlink(path_.c_str());
   renamed_ = false;
+  let_go(slot_);
+  slot_ = -1;
 }
 
 bool copy_file_safely(const std::string& from, const std::string& to) {

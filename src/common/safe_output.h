@@ -5,7 +5,10 @@
 // failed or abandoned write removes the new file and leaves the old one as
 // it was.  Anything else (a device such as /dev/null or /dev/full, a pipe,
 // a symbolic link, a folder that does not let a new file in) is written in
-// place, as a plain open would.
+// place, as a plain open would.  When SIGINT, SIGTERM or SIGHUP (left to
+// their default action) end the process during the write, the new file is
+// removed first; a process killed outright leaves it behind, hidden
+// (".NAME.XXXXXX"), and the old file whole.
 #pragma once
 
 #include <string>
@@ -41,6 +44,7 @@ class tsafe_output {
   std::string target_;
   std::string path_;
   int fd_ = -1;
+  int slot_ = -1;         // where a signal handler finds path_ to remove it
   bool renamed_ = false;  // path_ is a new file to be renamed to target_
 };
 

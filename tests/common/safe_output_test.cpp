@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -77,6 +78,29 @@ TEST(SafeOutput, CopyKeepsTheOldFileWhenTheCopyFails) {
   struct stat st {};
   ASSERT_EQ(::stat(to.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// A write ended by a signal leaves the old file, and no new one.
+TEST(SafeOutput, InterruptedWriteLeavesTheOldFile) {
+  const std::string dir = fresh_dir("safe-signal");
+  const std::string path = dir + "/out.txt";
+  put(path, "old");
+  for (int sig : {SIGTERM, SIGINT}) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      tsafe_output o;
+      if (!o.open(path) || ::write(o.fd(), "half", 4) != 4) ::_exit(1);
+      ::raise(sig);
+      ::_exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), sig);
+    EXPECT_EQ(read_file(path), "old");
+    EXPECT_EQ(files_in(dir), std::vector<std::string>{"out.txt"});
+  }
 }
 
 // A full file system: the model does not fit, the old one stays whole.
