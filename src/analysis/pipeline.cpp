@@ -34,9 +34,9 @@ std::string or_default(const std::string& name, const std::string& prefix, const
   return name.empty() ? prefix + ext : name;
 }
 
-// What a model file cannot hold: the first element, port or net numbered 0
-// or below, as "element 0" and the like, or the first port of width 0 or
-// below; empty when there is none.
+// What a model file cannot hold: the first element, port, net, wire or
+// transfer that uses a number of 0 or below, as "element 0" and the like, or
+// the first port of width 0 or below; empty when there is none.
 std::string unwritable_number(const tuua& u) {
   auto first = [](const auto& set, const char* what) -> std::string {
     if (!set.empty() && *set.begin() <= 0) return std::string(what) + " " + std::to_string(*set.begin());
@@ -50,9 +50,23 @@ std::string unwritable_number(const tuua& u) {
     if (node <= 0) return "net " + std::to_string(node);
     if (std::string s = first(ports, "port"); !s.empty()) return s;
   }
+  for (const auto& [element, ports] : u.PSI) {
+    if (element <= 0) return "element " + std::to_string(element);
+    if (std::string s = first(ports, "port"); !s.empty()) return s;
+  }
+  for (const tpairset* wires : {&u.C, &u.M}) {
+    for (const tpair& p : *wires) {
+      if (p.f <= 0 || p.s <= 0) {
+        return std::string(wires == &u.C ? "wire" : "transfer") + " " + std::to_string(p.f) + " - " +
+               std::to_string(p.s);
+      }
+    }
+  }
   for (const auto& [port, width] : u.WIDTH) {
+    if (port <= 0) return "port " + std::to_string(port);
     if (width <= 0) return "port " + std::to_string(port) + " of width " + std::to_string(width);
   }
+  if (!u.GN.empty() && u.GN.begin()->first <= 0) return "port " + std::to_string(u.GN.begin()->first);
   return "";
 }
 
