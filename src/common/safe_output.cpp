@@ -82,7 +82,13 @@ bool tsafe_output::open(const std::string& fname) {
   struct stat st {};
   const bool exists = ::lstat(fname.c_str(), &st) == 0;
   const bool named = !fname.empty() && fname.back() != '/';
-  if (named && (!exists || S_ISREG(st.st_mode))) {
+  // A file that is not plainly ours to replace keeps its identity: one with
+  // other names (hard links), another owner, or no write access is written
+  // in place, so that the links see the new text and the access rights of
+  // the file decide, as they would for a plain open.
+  const bool replaceable = !exists || (S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == ::geteuid() &&
+                                       ::access(fname.c_str(), W_OK) == 0);
+  if (named && replaceable) {
     fd_ = open_beside(fname, path_);
     if (fd_ >= 0) {
       mode_t mode = st.st_mode & 07777;

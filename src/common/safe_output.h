@@ -1,11 +1,12 @@
 // Output files that replace an existing file only once they are complete.
 //
-// A regular file (or a name not yet taken) is written as a new file in the
-// same folder, which commit() renames over the old one in one step; a
-// failed or abandoned write removes the new file and leaves the old one as
-// it was.  Anything else (a device such as /dev/null or /dev/full, a pipe,
-// a symbolic link, a folder that does not let a new file in) is written in
-// place, as a plain open would.  When SIGINT, SIGTERM or SIGHUP (left to
+// A regular file of the user's own with no other name (or a name not yet
+// taken) is written as a new file in the same folder, which commit()
+// renames over the old one in one step; a failed or abandoned write removes
+// the new file and leaves the old one as it was.  Anything else (a device
+// such as /dev/null or /dev/full, a pipe, a symbolic link, a file with hard
+// links, another user's file, a file without write access, a folder that
+// does not let a new file in) is written in place, as a plain open would.  When SIGINT, SIGTERM or SIGHUP (left to
 // their default action) end the process during the write, the new file is
 // removed first; a process killed outright leaves it behind, hidden
 // (".NAME.XXXXXX"), and the old file whole.

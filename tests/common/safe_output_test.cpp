@@ -80,6 +80,31 @@ TEST(SafeOutput, CopyKeepsTheOldFileWhenTheCopyFails) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
+// A file with other names, or of another owner, keeps its identity: it is
+// written in place.
+TEST(SafeOutput, LinkedOrForeignFilesAreWrittenInPlace) {
+  const std::string dir = fresh_dir("safe-inplace");
+  const std::string path = dir + "/out.txt", link = dir + "/other-name";
+  put(path, "old");
+  ASSERT_EQ(::link(path.c_str(), link.c_str()), 0);
+  tsafe_output o;
+  ASSERT_TRUE(o.open(path));
+  EXPECT_EQ(o.path(), path);
+  ASSERT_EQ(::write(o.fd(), "new", 3), 3);
+  ASSERT_TRUE(o.commit());
+  EXPECT_EQ(read_file(link), "new");
+
+  ::unlink(link.c_str());
+  if (::geteuid() != 0 || ::chown(path.c_str(), 65534, 65534) != 0) GTEST_SKIP() << "cannot give a file away here";
+  tsafe_output foreign;
+  ASSERT_TRUE(foreign.open(path));  // root may write it, in place
+  EXPECT_EQ(foreign.path(), path);
+  ASSERT_TRUE(foreign.commit());
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+}
+
 // A write ended by a signal leaves the old file, and no new one.
 TEST(SafeOutput, InterruptedWriteLeavesTheOldFile) {
   const std::string dir = fresh_dir("safe-signal");
