@@ -1,6 +1,8 @@
 #include "common/textscan.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 namespace {
@@ -42,16 +44,28 @@ void store_until(std::istream& f, char& c, char* str, int len, F stop) {
 
 }  // namespace
 
-bool open_textfile(std::ifstream& f, const std::string& fname) {
+bool open_textfile(std::istringstream& f, const std::string& fname) {
   std::error_code ec;
   if (std::filesystem::is_directory(fname, ec)) return false;
-  f.open(fname);
-  return f.is_open();
+  std::ifstream in(fname, std::ios::binary);
+  if (!in.is_open()) return false;
+  std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text;
+  text.reserve(raw.size());
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
+    text.push_back(raw[i]);
+  }
+  f.str(std::move(text));
+  f.clear();
+  return true;
 }
 
 bool exists_file(const std::string& fname) {
-  std::ifstream f;
-  return open_textfile(f, fname);
+  std::error_code ec;
+  if (std::filesystem::is_directory(fname, ec)) return false;
+  std::ifstream f(fname);
+  return f.is_open();
 }
 
 std::string upstring(const std::string& str) {

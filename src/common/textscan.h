@@ -16,13 +16,15 @@
 #include <fstream>
 #include <istream>
 #include <set>
+#include <sstream>
 #include <string>
 
 using tcharset = std::set<char>;
 
-// Opens `fname` for reading in text mode; a directory is refused although
-// the C++ library would open it.
-bool open_textfile(std::ifstream& f, const std::string& fname);
+// Opens `fname` for reading in text mode: the whole text, in which a
+// carriage return directly before a line end is dropped.  A directory is
+// refused although the C++ library would open it.
+bool open_textfile(std::istringstream& f, const std::string& fname);
 
 // True when the file can be opened for reading (a directory cannot).
 bool exists_file(const std::string& fname);

@@ -52,7 +52,7 @@ bool get_msv(std::istream& f, tmsv& msv) {
 terr truua::parsevhc(const std::string& fname, int& fels) {
   fels = 0;
   vhc.clear();
-  std::ifstream f;
+  std::istringstream f;
   if (!open_textfile(f, fname)) return ERR_OPEN;
 
   tels els;  // reused from record to record; only its transfers are reset
@@ -93,7 +93,7 @@ terr truua::parsevhc(const std::string& fname, int& fels) {
 
 terr truua::parseexc(const std::string& fname) {
   exc.clear();
-  std::ifstream f;
+  std::istringstream f;
   if (!open_textfile(f, fname)) return ERR_OPEN;
   char name[NAME_LEN + 1];
   while (f.good() && get_str(f, name, NAME_LEN)) exc.insert(name);

@@ -131,6 +131,16 @@ TEST_F(ParseVhc, ConditionValuesAreRawText) {
   EXPECT_EQ(u.vhc["E"].msv[0].mset, expected);  // S keeps its first value
 }
 
+// Text mode: a carriage return before a line end is never seen; any other
+// carriage return is text.
+TEST_F(ParseVhc, CarriageReturnsBeforeLineEndsAreDropped) {
+  ASSERT_EQ(parse("element(\"E\", 'C', [[[\"A\",\"Y\"],[\"S\",1\r\n],[\"T\",a\rb],"
+                  "[\"W\"," + std::string(19, 'n') + "\r\n]]])\r\n"),
+            ERR_OK);
+  const tmset expected{{"S", "1\n"}, {"T", "a\rb"}, {"W", std::string(19, 'n') + "\n"}};
+  EXPECT_EQ(u.vhc["E"].msv.at(0).mset, expected);
+}
+
 TEST_F(ParseVhc, NamesOfTwentyCharactersAndBlanksInNames) {
   const std::string n = s20;
   ASSERT_EQ(parse("element(\"" + n + "\",'T',[[[\"" + n + "\",\"" + n + "\"],[\"" + n + "\",1]], "
