@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "loops/clock_ports.h"
+#include "loops/lookups.h"
 #include "loops/rewire.h"
 
 namespace {
@@ -32,11 +34,25 @@ tnewids first_ids(const tuua& uua) {
   return {reg, port, port + 1, port + 2};
 }
 
-// Whether the register and the up to two nodes of a cut (the moved port's
-// and the clock's) get identifiers that fit.
+// Whether the clock port that the new register will join already lies on a
+// node (the smallest port of CI named as a clock; the new CLK port itself,
+// on no node yet, when there is none).  Looks names up without entering any.
+bool clock_on_a_node(const tuua& uua) {
+  for (tid p : uua.CI) {
+    auto name = uua.GN.find(p);
+    if (name != uua.GN.end() && isclockname(name->second)) return GetNode(uua, p) != 0;
+  }
+  return false;
+}
+
+// Whether the register and the nodes of a cut get identifiers that fit: the
+// moved port's new node always, and a node of the clock's own when the
+// clock port lies on no node.
 bool ids_fit(const tuua& uua, const tnewids& ids) {
+  if (ids.reg > kMaxId || ids.port3 > kMaxId) return false;
   std::int64_t node = uua.V.empty() ? 0 : uua.V.rbegin()->first;
-  return ids.reg <= kMaxId && ids.port3 <= kMaxId && node <= kMaxId - 2;
+  if (node <= kMaxId - 2) return true;
+  return node == kMaxId - 1 && clock_on_a_node(uua);  // room for one node only
 }
 
 // The 0-based even index of the cut connection in a loop of n ports: one

@@ -83,11 +83,14 @@ void trewirer::connections(const tcut& c) {
   }
 }
 
-// The pairs derived from those leaving port2 or entering port1, as an
-// ascending walk over the relation that also meets the pairs added ahead of
-// it gives them.  Only such pairs derive anything, so the walk is replaced by
-// a queue of them in ascending order, which takes in a derived pair when it
-// lies ahead of the pair being visited: O(k log k) for k pairs concerned.
+// The pairs derived from those leaving port2 or entering port1, and from
+// the derived pairs in turn, until nothing new comes: every pair of the
+// relation is visited, those added included.  Only such pairs derive
+// anything, so the walk over the relation is replaced by a queue of them,
+// which takes in every new pair that can derive more: O(k log k) for k
+// pairs concerned.  (The new ports usually sort after port1 and port2, and
+// then one ascending walk gives the same; not when the cut joins ports
+// outside P with greater numbers.)
 void trewirer::derive(tpairedset& rel, const tcut& c) {
   std::vector<tpair> first;
   rel.from(c.port2, first);
@@ -97,8 +100,7 @@ void trewirer::derive(tpairedset& rel, const tcut& c) {
     tpair x = *queue.begin();
     queue.erase(queue.begin());
     auto add = [&](tpair y) {
-      rel.insert(y);
-      if (x < y && (y.f == c.port2 || y.s == c.port1)) queue.insert(y);
+      if (rel.insert(y) && (y.f == c.port2 || y.s == c.port1)) queue.insert(y);
     };
     if (x.f == c.port2) {
       add({c.newport1, x.s});

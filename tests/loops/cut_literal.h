@@ -39,19 +39,22 @@ inline void rewire(tuua& u, tid port1, tid port2, tid np1, tid np2, tid np3, std
   u.C.insert({np2, port2});
   u.C.insert({np1, port1});
 
-  // Steps 2 and 3: one ascending walk that also meets pairs added ahead.
+  // Steps 2 and 3: every pair, those added included: walks over the whole
+  // relation until one adds nothing.
   auto derive = [&](tpairset& rel) {
-    for (auto it = rel.begin(); it != rel.end();) {
-      const tpair x = *it;
-      if (x.f == port2) {
-        rel.insert({np1, x.s});
-        rel.insert({np2, x.s});
+    for (bool added = true; added;) {
+      added = false;
+      const tpairset now = rel;
+      for (const tpair& x : now) {
+        if (x.f == port2) {
+          added |= rel.insert({np1, x.s}).second;
+          added |= rel.insert({np2, x.s}).second;
+        }
+        if (x.s == port1) {
+          added |= rel.insert({x.f, np1}).second;
+          added |= rel.insert({x.f, np2}).second;
+        }
       }
-      if (x.s == port1) {
-        rel.insert({x.f, np1});
-        rel.insert({x.f, np2});
-      }
-      it = rel.upper_bound(x);
     }
   };
   out << "I(";
@@ -174,8 +177,18 @@ inline void cut_loops(tuua& u, const tro& loopscut, const trandom& rnd, std::ost
       out << "connection error, cannot be break here!!" << "\n";
       continue;
     }
+    // The new node of step 4, and one for the clock when its port lies on
+    // no node, must fit.
     std::int64_t maxnode = u.V.empty() ? 0 : u.V.rbegin()->first;
-    if (newregister > NOPATH || newport3 > NOPATH || maxnode > NOPATH - 2) {
+    tid clockport = 0;
+    for (tid p : u.CI) {
+      if (u.GN.contains(p) && clockname(u.GN.at(p))) {
+        clockport = p;
+        break;
+      }
+    }
+    const int nodes_needed = clockport != 0 && GetNode(u, clockport) != 0 ? 1 : 2;
+    if (newregister > NOPATH || newport3 > NOPATH || maxnode > NOPATH - nodes_needed) {
       out << "identifiers exhausted, cannot insert a register here!!" << "\n";
       continue;
     }

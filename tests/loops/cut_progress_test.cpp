@@ -172,6 +172,27 @@ TEST(CutIds, RefusedWhenIdentifiersRunOut) {
   }
 }
 
+// With room for one more node only, a cut is made when the clock port lies
+// on a node already (no node of the clock's own is needed).
+TEST(CutRegister, OneNodeLeftIsEnoughWhenTheClockHasANode) {
+  for (const char* name : {"clk", "data"}) {
+    tuua u;
+    u.E = {1};
+    u.P = {1, 2, 7};
+    u.CI = {7};
+    u.GN = {{7, name}};
+    u.C = {{1, 2}};
+    u.V = {{NOPATH - 1, {7}}};
+    std::string t = cut(u, cutlist({{1, 2}}), seeded(1));
+    if (std::string(name) == "clk") {
+      EXPECT_NE(t.find("V(0,2147483647),C/V-clk(),"), std::string::npos) << t;
+      EXPECT_TRUE(u.V.at(NOPATH - 1).contains(10)) << t;  // the new CLK port joins the clock
+    } else {
+      EXPECT_NE(t.find("identifiers exhausted"), std::string::npos) << t;
+    }
+  }
+}
+
 TEST(CutRegister, EntersTheRegisterAndItsPorts) {
   tuua u = chain(3);
   u.WIDTH[1] = 16;

@@ -73,6 +73,20 @@ TEST_F(Rewire, RelationII) {
   EXPECT_TRUE(u.II == (tpairset{{5, 40}, {5, 101}, {5, 102}, {41, 6}, {101, 6}, {102, 6}}));
 }
 
+// Ports outside P (the unit's own) can carry numbers above the new ports:
+// the pairs derived from derived pairs are still all there.
+TEST(RewireRelations, CutBetweenPortsNumberedAboveTheNewOnes) {
+  tuua u = base();
+  u.C = {{140, 141}};
+  u.I = {{141, 140}};
+  u.II = {{141, 140}};
+  cut(u, cutlist({{140, 141}}), seeded(1));
+  const tpairset derived{{101, 101}, {101, 102}, {101, 140}, {102, 101}, {102, 102},
+                         {102, 140}, {141, 101}, {141, 102}, {141, 140}};
+  EXPECT_TRUE(u.I == derived);
+  EXPECT_TRUE(u.II == derived);
+}
+
 TEST(RewireNodes, Port2MovesToANewNode) {
   struct tcase {
     tidsetmap before;
