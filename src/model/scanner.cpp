@@ -7,8 +7,11 @@
 #include <unistd.h>
 
 namespace {
-constexpr std::size_t kChunk = std::size_t{1} << 20;
-}
+constexpr std::size_t kDefaultChunk = std::size_t{1} << 20;
+std::size_t chunk_size = kDefaultChunk;  // bytes read at a time from a file
+}  // namespace
+
+void tscanner::set_chunk_size(std::size_t bytes) { chunk_size = bytes == 0 ? kDefaultChunk : bytes; }
 
 tscanner::~tscanner() {
   if (fd_ >= 0) ::close(fd_);
@@ -26,7 +29,8 @@ bool tscanner::open(const std::string& fname) {
   // One byte in front of every chunk keeps the last byte of the previous
   // chunk, so unget() works across a refill.
   // Not zeroed: every byte is written by read() before it is looked at.
-  own_ = std::make_unique_for_overwrite<char[]>(kChunk + 1);
+  chunk_ = chunk_size;
+  own_ = std::make_unique_for_overwrite<char[]>(chunk_ + 1);
   buf_ = own_.get();
   return true;
 }
@@ -51,7 +55,7 @@ int tscanner::refill_get() {
   }
   ssize_t n;
   do {
-    n = ::read(fd_, b + keep, kChunk);
+    n = ::read(fd_, b + keep, chunk_);
   } while (n < 0 && errno == EINTR);
   if (n <= 0) {
     error_ = n < 0;

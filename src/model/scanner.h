@@ -21,6 +21,10 @@ class tscanner {
   bool open(const std::string& fname);
   // Reads from memory instead of a file; the text must outlive the scanner.
   void open_memory(const char* data, std::size_t size);
+  // The number of bytes that scanners opened from now on read from a file
+  // at a time (1 MiB; 0 restores that).  Small sizes let tests put chunk
+  // boundaries anywhere.
+  static void set_chunk_size(std::size_t bytes);
 
   int get() {
     if (pos_ < len_) return static_cast<unsigned char>(buf_[pos_++]);
@@ -44,6 +48,7 @@ class tscanner {
   int refill_get();
 
   int fd_ = -1;
+  std::size_t chunk_ = 0;
   std::unique_ptr<char[]> own_;
   const char* buf_ = nullptr;
   std::size_t pos_ = 0;
