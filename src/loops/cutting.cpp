@@ -34,25 +34,46 @@ tnewids first_ids(const tuua& uua) {
   return {reg, port, port + 1, port + 2};
 }
 
-// Whether the clock port that the new register will join already lies on a
-// node (the smallest port of CI named as a clock; the new CLK port itself,
-// on no node yet, when there is none).  Looks names up without entering any.
-bool clock_on_a_node(const tuua& uua) {
-  for (tid p : uua.CI) {
+// Whether the clock port that the new register will join lies on a node
+// once port2 has moved, so that the clock needs no node of its own.  The
+// rewiring chooses it after the register's ports are entered: the smallest
+// port of CI, the new CLK port included, named as a clock, where a new port
+// without a name yet is named D, Q or CLK.  Looked up here without entering
+// any name.
+bool clock_keeps_a_node(const tuua& uua, const tnewids& ids, tid port2) {
+  const tid port3 = static_cast<tid>(ids.port3);
+  auto is_clock = [&](tid p) {
     auto name = uua.GN.find(p);
-    if (name != uua.GN.end() && isclockname(name->second)) return GetNode(uua, p) != 0;
+    if (name != uua.GN.end()) return isclockname(name->second);
+    return p == port3;  // the new CLK port; the new D and Q are no clocks
+  };
+  tid chosen = 0;
+  bool port3_met = false;  // CI and the new CLK port, in ascending order
+  for (tid p : uua.CI) {
+    if (!port3_met && port3 <= p) {
+      port3_met = true;
+      if (is_clock(port3)) {
+        chosen = port3;
+        break;
+      }
+    }
+    if (is_clock(p)) {
+      chosen = p;
+      break;
+    }
   }
-  return false;
+  if (chosen == 0 && !port3_met && is_clock(port3)) chosen = port3;
+  return chosen != 0 && (chosen == port2 || GetNode(uua, chosen) != 0);
 }
 
 // Whether the register and the nodes of a cut get identifiers that fit: the
 // moved port's new node always, and a node of the clock's own when the
 // clock port lies on no node.
-bool ids_fit(const tuua& uua, const tnewids& ids) {
+bool ids_fit(const tuua& uua, const tnewids& ids, tid port2) {
   if (ids.reg > kMaxId || ids.port3 > kMaxId) return false;
   std::int64_t node = uua.V.empty() ? 0 : uua.V.rbegin()->first;
   if (node <= kMaxId - 2) return true;
-  return node == kMaxId - 1 && clock_on_a_node(uua);  // room for one node only
+  return node == kMaxId - 1 && clock_keeps_a_node(uua, ids, port2);  // room for one node only
 }
 
 // The 0-based even index of the cut connection in a loop of n ports: one
@@ -133,7 +154,7 @@ void cut_loops(tuua& uua, const tro& loopscut, const trandom& rnd, std::ostream&
       out << "connection error, cannot be break here!!\n";
       continue;
     }
-    if (!ids_fit(uua, ids)) {
+    if (!ids_fit(uua, ids, port2)) {
       out << "identifiers exhausted, cannot insert a register here!!\n";
       continue;
     }

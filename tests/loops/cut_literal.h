@@ -180,14 +180,24 @@ inline void cut_loops(tuua& u, const tro& loopscut, const trandom& rnd, std::ost
     // The new node of step 4, and one for the clock when its port lies on
     // no node, must fit.
     std::int64_t maxnode = u.V.empty() ? 0 : u.V.rbegin()->first;
+    // The clock is chosen once the new ports are named (D, Q and CLK, where
+    // they have no name yet).
     tid clockport = 0;
-    for (tid p : u.CI) {
-      if (u.GN.contains(p) && clockname(u.GN.at(p))) {
+    telset ci = u.CI;
+    ci.insert(static_cast<tid>(newport3));
+    for (tid p : ci) {
+      std::string name = u.GN.contains(p) ? u.GN.at(p)
+                         : p == newport1  ? "D"
+                         : p == newport2  ? "Q"
+                         : p == newport3  ? "CLK"
+                                          : "";
+      if (clockname(name)) {
         clockport = p;
         break;
       }
     }
-    const int nodes_needed = clockport != 0 && GetNode(u, clockport) != 0 ? 1 : 2;
+    const bool on_node = clockport != 0 && (clockport == port2 || GetNode(u, clockport) != 0);
+    const int nodes_needed = on_node ? 1 : 2;
     if (newregister > NOPATH || newport3 > NOPATH || maxnode > NOPATH - nodes_needed) {
       out << "identifiers exhausted, cannot insert a register here!!" << "\n";
       continue;
