@@ -7,6 +7,7 @@
 #include <atomic>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -62,8 +63,10 @@ std::uint64_t resident_bytes() {
   return resident * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
 }
 
-void guard_address_space(std::uint64_t reserve) {
+void guard_address_space() {
   if (kSanitized) return;
+  const std::uint64_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::uint64_t reserve = (std::uint64_t{1} << 30) + cores * (std::uint64_t{128} << 20);
   std::uint64_t limit = memory_limit();
   if (limit > UINT64_MAX - reserve) return;
   struct rlimit as {};

@@ -24,9 +24,11 @@ std::uint64_t resident_bytes();
 
 // Makes allocations beyond the limit fail (std::bad_alloc) rather than let
 // the process be killed for want of memory: sets the address-space limit to
-// memory_limit() plus `reserve` (room for stacks and mappings).  Does
-// nothing under AddressSanitizer, which maps far more than it uses.
-void guard_address_space(std::uint64_t reserve = std::uint64_t{1} << 30);
+// memory_limit() plus room for what is mapped but not used (1 GiB, and
+// 128 MiB per core for thread stacks and the allocator's per-thread
+// arenas).  Does nothing under AddressSanitizer, which maps far more than
+// it uses.
+void guard_address_space();
 
 // `bytes` rounded up to whole KiB below 1 MiB and to whole MiB above, as
 // "5 KiB" or "12 MiB".
