@@ -13,6 +13,8 @@ if [ ! -d "$src" ]; then
   echo "itc99: no designs in $src, skipped"
   exit 77
 fi
+src=$(cd "$src" && pwd)
+bin=$(cd "$bin" && pwd)
 mkdir -p "$work" && cd "$work" || exit 1
 echo "| design | elements | registers | element ports | RO paths | DELTA entries | loops cut | scan registers | yosys s | import s | analyse s / peak MB | loopcut s / peak MB |"
 echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
