@@ -7,6 +7,14 @@
 
 namespace {
 
+// A node name: a letter for its kind and a number.  (Built by appending:
+// GCC 12 warns wrongly about "literal" + std::string.)
+std::string tagged(char kind, long long id) {
+  std::string name(1, kind);
+  name += std::to_string(id);
+  return name;
+}
+
 constexpr const char* kInserted = "xdff";  // the type of registers the loop cutting inserts
 
 std::string quoted(const std::string& s) {
@@ -38,15 +46,15 @@ struct tends {
   }
   // The node a wire leaves from at port p, or "" when p drives nothing.
   std::string source(const tuua& u, tid p) const {
-    if (u.PI.contains(p)) return "i" + std::to_string(p);
+    if (u.PI.contains(p)) return tagged('i', p);
     auto it = owner.find(p);
-    if (it != owner.end() && u.OUTP.contains(p)) return "e" + std::to_string(it->second);
+    if (it != owner.end() && u.OUTP.contains(p)) return tagged('e', it->second);
     return "";
   }
   std::string sink(const tuua& u, tid p) const {
-    if (u.PO.contains(p)) return "o" + std::to_string(p);
+    if (u.PO.contains(p)) return tagged('o', p);
     auto it = owner.find(p);
-    if (it != owner.end() && u.INP.contains(p)) return "e" + std::to_string(it->second);
+    if (it != owner.end() && u.INP.contains(p)) return tagged('e', it->second);
     return "";
   }
 };
@@ -95,7 +103,7 @@ void summarised(const tuua& u, std::ostream& out) {
   std::map<std::string, std::string> node;  // type -> node name
   std::size_t k = 0;
   for (const auto& [t, n] : types) {
-    std::string name = "t" + std::to_string(++k);
+    std::string name = tagged('t', static_cast<long long>(++k));
     node[t] = name;
     std::string label = t + "\n" + std::to_string(n) + " elements";
     if (scan.count(t)) label += ", " + std::to_string(scan[t]) + " scan";
