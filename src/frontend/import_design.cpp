@@ -12,7 +12,9 @@
 
 #include "common/safe_output.h"
 #include "common/spawn.h"
+#include "frontend/cell_check.h"
 #include "frontend/netlist.h"
+#include "import/ruua.h"
 #include "import/dbwriter.h"
 
 namespace fs = std::filesystem;
@@ -174,6 +176,18 @@ terr import_design(const timport_options& opt, std::ostream& out, std::ostream& 
     return e;
   }
   for (const std::string& note : nl.notes) out << "note: " << note << "\n";
+  // A cell that does not fit the library would make the database unreadable.
+  truua library;
+  int records = 0;
+  if (terr le = library.parsevhc(vhc, records); le != ERR_OK) {
+    err << GetErrStr(le) << " (cell library " << vhc << (le == ERR_OPEN ? "" : ", record " + std::to_string(records))
+        << ")\n";
+    return le;
+  }
+  if (std::string misfit = misfit_cell(nl, library.vhc); !misfit.empty()) {
+    err << "ERROR: " << opt.design << ": " << misfit << " " << vhc << "\n";
+    return ERR_FORMAT;
+  }
   e = write_netlist_db(nl, opt.prefix, why, 1, today());
   if (e != ERR_OK) {
     err << "ERROR: " << why << "\n";
