@@ -371,41 +371,15 @@ bool write_owner(tdbout& out, const tnlowner& o, longint rec, longint& next_gate
 }
 
 bool write_all(tdbout& out, const tnetlist& nl, longint id, const std::string& date_text) {
-  tpasstr date = stored(date_text);
-  tprvek hprv;
-  hprv.cislo = id;
-  hprv.jmeno = date;
-  tbrana hbrn;
-  hbrn.cislo = id;
-  hbrn.jmeno = date;
-  tspoj hspj;
-  hspj.cislo = id;
-  hspj.jmeno = date;
-  if (write_prvek(out.prv(), hprv) || write_brana(out.brn(), hbrn) || write_spoj(out.spj(), hspj) ||
-      write_spi(out.spi(), id)) {
-    return false;
-  }
+  if (!out.write_headers(id, date_text)) return false;
   longint next_gate = 1;
   if (!write_owner(out, nl.circuit, 1, next_gate, nl)) return false;
   longint rec = 2;
   for (const tnlowner& e : nl.elements) {
     if (!write_owner(out, e, rec++, next_gate, nl)) return false;
   }
-  longint next_index = 1;
-  longint number = 1;
   for (const std::vector<tid>& list : nl.records) {
-    tspoj s;
-    s.cislo = number++;
-    std::size_t n = list.size();
-    s.podkud = static_cast<byte>(std::min<std::size_t>(n, 255));
-    s.podkam = static_cast<byte>(std::min<std::size_t>(n - s.podkud, 255));
-    s.pkam = static_cast<byte>(n - s.podkud - s.podkam);
-    s.iprv = next_index;
-    next_index += static_cast<longint>(n);
-    if (write_spoj(out.spj(), s) != 0) return false;
-    for (tid x : list) {
-      if (write_spi(out.spi(), x) != 0) return false;
-    }
+    if (!out.write_connection(list)) return false;
   }
   return true;
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/safe_output.h"
 #include "import/dbwriter.h"
@@ -21,6 +22,14 @@ class tdbout {
   // no file that existed is replaced.
   bool close();
 
+  // The header record of each file: the database number and the date text.
+  bool write_headers(longint id, const std::string& date);
+  // The next connection record, numbered from 1 on, with its gate list
+  // appended to the index file.
+  bool write_connection(const std::vector<tid>& gates);
+  // The number that the next connection record gets.
+  longint next_connection() const { return next_connection_; }
+
   std::ofstream& prv() { return f_[0]; }
   std::ofstream& brn() { return f_[1]; }
   std::ofstream& spj() { return f_[2]; }
@@ -31,6 +40,8 @@ class tdbout {
   tsafe_output out_[4];
   std::ofstream f_[4];
   std::unique_ptr<char[]> buf_[4];
+  longint next_connection_ = 1;
+  longint next_index_ = 1;  // of the first gate of the next list
 };
 
 // `text` as a record's text field: clipped to what the field holds, zero

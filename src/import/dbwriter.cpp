@@ -108,20 +108,7 @@ bool write_owner(tdbout& out, tprvek owner, longint rec, const tdbgates& gates, 
 }
 
 bool write_all(tdbout& out, const tcircuitdb& db, const std::unordered_map<tid, longint>& net_of) {
-  tpasstr date = stored(db.date);
-  tprvek hprv;
-  hprv.cislo = db.id;
-  hprv.jmeno = date;
-  tbrana hbrn;
-  hbrn.cislo = db.id;
-  hbrn.jmeno = date;
-  tspoj hspj;
-  hspj.cislo = db.id;
-  hspj.jmeno = date;
-  if (write_prvek(out.prv(), hprv) || write_brana(out.brn(), hbrn) || write_spoj(out.spj(), hspj) ||
-      write_spi(out.spi(), db.id)) {
-    return false;
-  }
+  if (!out.write_headers(db.id, db.date)) return false;
 
   longint next_gate = 1;
   tprvek circ;
@@ -139,29 +126,12 @@ bool write_all(tdbout& out, const tcircuitdb& db, const std::unordered_map<tid, 
 
   // The connection records with their gate lists: the nets in order, then
   // the nets of one gate each.
-  longint next_index = 1;
-  longint next_net = 1;
-  auto write_net = [&](const std::vector<tid>& gates) {
-    tspoj s;
-    s.cislo = next_net++;
-    std::size_t n = gates.size();
-    s.podkud = static_cast<byte>(std::min<std::size_t>(n, 255));
-    s.podkam = static_cast<byte>(std::min<std::size_t>(n - s.podkud, 255));
-    s.pkam = static_cast<byte>(n - s.podkud - s.podkam);
-    s.iprv = next_index;
-    next_index += static_cast<longint>(n);
-    if (write_spoj(out.spj(), s) != 0) return false;
-    for (tid x : gates) {
-      if (write_spi(out.spi(), x) != 0) return false;
-    }
-    return true;
-  };
   for (const auto& net : db.nets) {
-    if (!write_net(net)) return false;
+    if (!out.write_connection(net)) return false;
   }
   bool ok = true;
   for_each_gate(db, [&](const tdbgate& g) {
-    if (ok && net_of.at(g.cislo) == next_net) ok = write_net({g.cislo});
+    if (ok && net_of.at(g.cislo) == out.next_connection()) ok = out.write_connection({g.cislo});
   });
   return ok;
 }
