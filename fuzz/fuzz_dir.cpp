@@ -32,10 +32,7 @@ std::string make_dir() {
 }  // namespace
 
 const std::string& fuzz_dir() {
-  static const std::string dir = [] {
-    std::string d = make_dir();
-    return d;
-  }();
+  static const std::string dir = make_dir();
   static const bool registered = (std::atexit(remove_dir), true);
   (void)registered;
   return dir;

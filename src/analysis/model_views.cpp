@@ -41,12 +41,10 @@ int run_dot(const std::string& fname, const std::string& output, bool svg, std::
   // A named output replaces an old file only once it is complete.
   tsafe_output target;
   if (!output.empty()) {
-    if (!target.open(output)) {
+    if (!target.open_by_name(output)) {
       err << "ERROR: Unable to create file (" << output << ")\n";
       return 2;
     }
-    ::close(target.fd());  // written by name below
-    target.release();
   }
   if (!svg) {
     std::ofstream f(target.path());

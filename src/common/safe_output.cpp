@@ -109,6 +109,13 @@ bool tsafe_output::open(const std::string& fname) {
   return fd_ >= 0;
 }
 
+bool tsafe_output::open_by_name(const std::string& fname) {
+  if (!open(fname)) return false;
+  ::close(fd_);
+  fd_ = -1;
+  return true;
+}
+
 bool tsafe_output::close() {
   if (fd_ < 0) return true;
   bool ok = ::close(fd_) == 0;

@@ -26,10 +26,11 @@ class tsafe_output {
   // The new file gets the old file's access bits, or those a new file
   // would get.
   bool open(const std::string& fname);
-  // The open descriptor; the caller may close it (then call release()).
+  // As open(), for a caller that writes path() by name (a stream, another
+  // program): the file is made, and no descriptor is kept.
+  bool open_by_name(const std::string& fname);
+  // The open descriptor.
   int fd() const { return fd_; }
-  // Forgets the descriptor, which the caller has closed or handed on.
-  void release() { fd_ = -1; }
   // The file being written: the new file, or `fname` itself in place.
   const std::string& path() const { return path_; }
   // Closes the descriptor when still open; false when the close failed
