@@ -12,6 +12,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "common/scratch.h"
 #include "frontend/import_design.h"
 #include "frontend/netlist.h"
 #include "import/dbwriter.h"
@@ -19,22 +20,10 @@
 
 namespace frontend_test {
 
-// A directory of this process's own, removed at exit.
+// A directory of this group of tests, removed at exit.
 inline const std::filesystem::path& scratch_dir() {
-  struct tdir {
-    std::filesystem::path path;
-    tdir() {
-      std::string tmpl = (std::filesystem::temp_directory_path() / "ufm-frontend-test-XXXXXX").string();
-      if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
-      path = tmpl;
-    }
-    ~tdir() {
-      std::error_code ec;
-      std::filesystem::remove_all(path, ec);
-    }
-  };
-  static tdir d;
-  return d.path;
+  static const std::filesystem::path dir = ufm_test::scratch_folder("frontend");
+  return dir;
 }
 
 inline std::string scratch(const std::string& name) { return (scratch_dir() / name).string(); }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "common/scratch.h"
 #include "import/ruua.h"
 
 using namespace std::string_literals;
@@ -28,22 +29,10 @@ using namespace std::string_literals;
 
 namespace {
 
-// A directory of this process's own, removed at exit.
+// A directory of these tests, removed at exit.
 const std::filesystem::path& scratch() {
-  struct tdir {
-    std::filesystem::path path;
-    tdir() {
-      std::string tmpl = (std::filesystem::temp_directory_path() / "ufm-desc-test-XXXXXX").string();
-      if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
-      path = tmpl;
-    }
-    ~tdir() {
-      std::error_code ec;
-      std::filesystem::remove_all(path, ec);
-    }
-  };
-  static tdir d;
-  return d.path;
+  static const std::filesystem::path dir = ufm_test::scratch_folder("descriptions");
+  return dir;
 }
 
 std::string write_text(const std::string& name, const std::string& text) {

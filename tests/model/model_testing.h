@@ -16,6 +16,7 @@
 #include <string_view>
 #include <unistd.h>
 
+#include "common/scratch.h"
 #include "model/uua.h"
 
 namespace ufm_test {
@@ -29,27 +30,6 @@ namespace ufm_test {
 inline constexpr std::string_view kKeys[] = {
     "NAME", "E",  "R",  "INV", "ELN", "ELT", "PI",  "PO",    "INP", "OUTP", "GN",  "WIDTH", "PSI", "CI",  "P", "V",
     "MI",   "C",  "M",  "I",   "II",  "EG",  "PG",  "CG",    "RO",  "DELTA", "TDR", "TRV",  "TIR", "TOR", "SCAN"};
-
-// A directory of this process's own, removed at exit.
-class tscratch {
- public:
-  static const std::filesystem::path& dir() {
-    static tscratch s;
-    return s.dir_;
-  }
-
- private:
-  tscratch() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "ufm-model-test-XXXXXX").string();
-    if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
-    dir_ = tmpl;
-  }
-  ~tscratch() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  std::filesystem::path dir_;
-};
 
 inline std::string scratch_path(std::string_view name) { return (tscratch::dir() / name).string(); }
 
