@@ -9,6 +9,7 @@
 #include "analysis/pipeline.h"
 #include "frontend/cell_check.h"
 #include "frontend/netlist.h"
+#include "frontend/netlist_db.h"
 #include "fuzz_dir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -58,6 +58,8 @@ int main(int argc, char** argv) {
       ->required();
   import->add_option("--top", imp.top, "Top module (default: the one Yosys finds or the netlist marks)");
   import->add_option("--cells", imp.cell_library, "Cell library .vhc, its .exc beside it (default: the shipped one)");
+  import->add_flag("-v,--verbose", imp.verbose,
+                   "Name every input port left out, every join inserted and every cell named after its signal");
 
   std::string model;
   CLI::App* check = app.add_subcommand("check", "Check a model file and report the results");

@@ -1,6 +1,7 @@
 #include "analysis/pipeline.h"
 
 #include <algorithm>
+#include <map>
 #include <new>
 
 #include "analysis/transfer_condition.h"
@@ -279,11 +280,33 @@ std::string quoted_list(const std::vector<std::string>& names) {
 terr write_model(truua& uua, const std::string& fname, std::ostream& err, std::size_t& left_out) {
   left_out = static_cast<std::size_t>(std::count_if(uua.MI.begin(), uua.MI.end(), holds_unmatched));
   if (left_out == 0) return uua.WriteFormalUUA(fname);
-  for (const tunmatched_transfer& t : unmatched_transfers(uua)) {
+  // One line per transfer of a type and the names it misses, however many
+  // elements share them (an import leaves out every input tied to a
+  // constant, so a design can have hundreds).
+  struct tgroup {
+    const tunmatched_transfer* first;
+    std::size_t elements;
+  };
+  const std::vector<tunmatched_transfer> unmatched = unmatched_transfers(uua);
+  std::vector<tgroup> groups;
+  std::map<std::pair<const tms*, std::vector<std::string>>, std::size_t> group_of;
+  for (const tunmatched_transfer& t : unmatched) {
+    auto [it, fresh] = group_of.try_emplace({t.transfer, t.names}, groups.size());
+    if (fresh) groups.push_back({&t, 0});
+    ++groups[it->second].elements;
+  }
+  for (const tgroup& g : groups) {
+    const tunmatched_transfer& t = *g.first;
     const auto name = uua.ELN.find(t.element);
-    err << "warning: element " << t.element << (name == uua.ELN.end() ? "" : " (" + name->second + ")")
-        << " of type " << uua.ELT.at(t.element) << ": transfer " << t.transfer->from << " -> " << t.transfer->to
-        << " names no port " << quoted_list(t.names) << "; the transfer is left out of MI in " << fname << '\n';
+    const std::string element = std::to_string(t.element) + (name == uua.ELN.end() ? "" : " (" + name->second + ")");
+    err << "warning: ";
+    if (g.elements == 1) {
+      err << "element " << element << " of type " << uua.ELT.at(t.element) << ": ";
+    } else {
+      err << g.elements << " elements of type " << uua.ELT.at(t.element) << ", the first " << element << ": ";
+    }
+    err << "transfer " << t.transfer->from << " -> " << t.transfer->to << " names no port " << quoted_list(t.names)
+        << "; the transfer is left out of MI in " << fname << '\n';
   }
   tmi written;
   for (const auto& entry : uua.MI) {

@@ -147,7 +147,20 @@ void tsafe_output::abandon() {
   slot_ = -1;
 }
 
-bool copy_file_safely(const std::string& from, const std::string& to) {
+namespace {
+
+bool write_all(int fd, const char* data, std::size_t size) {
+  for (std::size_t done = 0; done < size;) {
+    ssize_t w = ::write(fd, data + done, size - done);
+    if (w <= 0) return false;
+    done += static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool copy_file_safely(const std::string& from, const std::string& to, const std::string& extra) {
   int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
   tsafe_output out;
@@ -160,12 +173,9 @@ bool copy_file_safely(const std::string& from, const std::string& to) {
       ok = false;
       break;
     }
-    for (ssize_t done = 0; ok && done < n;) {
-      ssize_t w = ::write(out.fd(), buf + done, static_cast<std::size_t>(n - done));
-      if (w <= 0) ok = false;
-      done += w;
-    }
+    ok = write_all(out.fd(), buf, static_cast<std::size_t>(n));
   }
   ::close(in);
+  if (ok && !extra.empty()) ok = write_all(out.fd(), extra.data(), extra.size());
   return ok && out.commit();
 }

@@ -50,6 +50,7 @@ class tsafe_output {
   bool renamed_ = false;  // path_ is a new file to be renamed to target_
 };
 
-// Copies the file `from` to `to` through a tsafe_output; false when `from`
-// cannot be read or `to` cannot be written (an old `to` then stays).
-bool copy_file_safely(const std::string& from, const std::string& to);
+// Copies the file `from` to `to` through a tsafe_output, followed by the
+// text `extra`; false when `from` cannot be read or `to` cannot be written
+// (an old `to` then stays).
+bool copy_file_safely(const std::string& from, const std::string& to, const std::string& extra = "");

@@ -13,7 +13,9 @@
 #include "common/safe_output.h"
 #include "common/spawn.h"
 #include "frontend/cell_check.h"
+#include "frontend/joins.h"
 #include "frontend/netlist.h"
+#include "frontend/netlist_db.h"
 #include "import/ruua.h"
 #include "import/dbwriter.h"
 
@@ -176,6 +178,11 @@ terr import_design(const timport_options& opt, std::ostream& out, std::ostream& 
     return e;
   }
   for (const std::string& note : nl.notes) out << "note: " << note << "\n";
+  if (opt.verbose) {
+    for (const std::string& line : nl.details) out << "  " << line << "\n";
+  }
+  out << "mapped: " << nl.constant_ports << " input ports tied to constants left out, " << nl.joins
+      << " joins inserted, " << nl.renamed << " cells named after their signals\n";
   // A cell that does not fit the library would make the database unreadable.
   truua library;
   int records = 0;
@@ -184,6 +191,14 @@ terr import_design(const timport_options& opt, std::ostream& out, std::ostream& 
         << ")\n";
     return le;
   }
+  // The joins the library does not describe are described in the copy.
+  std::string joins_text;
+  for (std::size_t n : nl.join_sizes) {
+    if (library.vhc.count(join_type(n))) continue;
+    joins_text += join_description(n) + "\n";
+    library.vhc.emplace(join_type(n), join_element(n));
+  }
+  if (!joins_text.empty()) joins_text.insert(0, "\n");
   if (std::string misfit = misfit_cell(nl, library.vhc); !misfit.empty()) {
     err << "ERROR: " << opt.design << ": " << misfit << " " << vhc << "\n";
     return ERR_FORMAT;
@@ -193,13 +208,16 @@ terr import_design(const timport_options& opt, std::ostream& out, std::ostream& 
     err << "ERROR: " << why << "\n";
     return e;
   }
-  if (!copy_file_safely(vhc, opt.prefix + ".vhc") || !copy_file_safely(exc, opt.prefix + ".exc")) {
+  if (!copy_file_safely(vhc, opt.prefix + ".vhc", joins_text) || !copy_file_safely(exc, opt.prefix + ".exc")) {
     err << "ERROR: cannot copy the cell library " << vhc << " and " << exc << " to " << opt.prefix
         << ".vhc and .exc\n";
     return fs::is_regular_file(vhc) && fs::is_regular_file(exc) ? ERR_CREATE : ERR_OPEN;
   }
   sum.import_seconds = seconds_since(t1);
-  sum.cells = nl.elements.size();
+  sum.cells = nl.elements.size() - nl.joins;
+  sum.joins = nl.joins;
+  sum.constant_ports = nl.constant_ports;
+  sum.renamed = nl.renamed;
   sum.registers = nl.registers;
   sum.gates = static_cast<std::size_t>(nl.gates);
   sum.records = nl.records.size();

@@ -28,11 +28,15 @@ struct timport_options {
   // the sources (cells/yosys.vhc).
   std::string cell_library;
   std::string yosys = "yosys";  // the Yosys program, looked up in PATH
+  bool verbose = false;         // name every port left out, join and renamed cell
 };
 
 // What an import did.
 struct timport_summary {
-  std::size_t cells = 0;      // elements written
+  std::size_t cells = 0;      // elements written for cells of the netlist
+  std::size_t joins = 0;      // joining elements written besides them
+  std::size_t constant_ports = 0;  // input ports tied to constants, left out
+  std::size_t renamed = 0;    // cells named after their signals
   std::size_t registers = 0;  // of them flip-flops and latches
   std::size_t gates = 0;      // circuit and element gates
   std::size_t records = 0;    // connection records

@@ -1,11 +1,19 @@
-// A flattened word-level netlist written by Yosys (write_json), turned into a
-// circuit database.
+// A circuit read from a netlist, on its way to a circuit database.
 //
-// The top module is the circuit and its ports are the circuit's gates; every
-// cell is an element of the cell's type and every cell port one of its gates.
-// Two gates are wired together exactly when they share a signal bit that is
-// not a constant.  Each gate's connection record lists the gates it shares a
-// bit with, itself included; gates with the same list share one record.
+// The front end is a short pipeline:
+//
+//   read   json_reader.h   a Yosys JSON netlist (bench_reader.h: a .bench file)
+//   map    const_ports.h   input ports tied to constants left out
+//          joins.h         one driver per receiving port
+//          signal_names.h  generated cell names replaced by signal names
+//          short_names.h   names cut to what a record holds
+//   number numbering.h     gate numbers, connection records
+//   write  netlist_db.h    the four files of the database
+//
+// In the netlist, every cell is an element of the cell's type and every cell
+// port one of its gates; the top module is the circuit and its ports are the
+// circuit's gates.  Two gates are wired together exactly when they share a
+// signal bit that is not a constant.
 //
 //   tnetlist nl;
 //   std::string why;
@@ -14,7 +22,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,26 +33,40 @@
 inline constexpr std::size_t NAME_MAX_LEN = 20;
 // The most gates one connection record lists: three byte counts.
 inline constexpr std::size_t RECORD_MAX_GATES = 3 * 255;
+// The most gates of one direction an element or the circuit has.
+inline constexpr std::size_t OWNER_MAX_GATES = 255;
 
 struct tnlgate {
   tid id = 0;
-  std::string name;       // at most NAME_MAX_LEN characters
+  std::string name;       // at most NAME_MAX_LEN characters once mapped
   int width = 0;          // stored width, at most 255
-  std::vector<int> bits;  // the signal bits that are not constants
+  std::vector<int> bits;  // the signal bits that are not constants, in port order
 };
 
 // The circuit or one element with its gates by direction.
 struct tnlowner {
   tid id = 0;
-  std::string name;  // at most NAME_MAX_LEN characters
+  std::string name;  // at most NAME_MAX_LEN characters once mapped
   std::string type;  // cell type, with a polarity suffix for registers
   std::vector<tnlgate> in, inout, out;
+  bool is_register = false;  // a flip-flop or latch
+};
+
+// A named signal of the netlist that a designer wrote: not made up by the
+// synthesis (no "$" in the name).  `bits` are its signal bits in order (no
+// constants); `offset` is the index of its first bit.
+struct tnlsignal {
+  std::string name;
+  std::vector<int> bits;
+  int offset = 0;
 };
 
 struct tnetlist {
   tnlowner circuit;
   std::vector<tnlowner> elements;
-  tid gates = 0;  // gate numbers run from 1 to gates
+  std::vector<tnlsignal> signals;  // the designer's signals, for names
+  int next_bit = 0;                // above every signal bit in use
+  tid gates = 0;                   // gate numbers run from 1 to gates
 
   // The connection records: gate lists in ascending gate order.  Gate g
   // uses record record_of[g] (numbered from 1; index 0 unused).
@@ -55,35 +76,40 @@ struct tnetlist {
   // What the conversion had to change, one line each: shortened names,
   // clipped widths, cells left out, pairs left out of full records.
   std::vector<std::string> notes;
+  // The details of the mapping, one line each, shown on request: ports left
+  // out, joins inserted, elements named after signals.
+  std::vector<std::string> details;
   std::size_t registers = 0;       // elements of a flip-flop or latch type
   std::size_t dropped_pairs = 0;   // gate pairs that did not fit a record
   std::size_t skipped_cells = 0;   // cells without outputs, left out
+  std::size_t constant_ports = 0;  // input ports tied to constants, left out
+  std::size_t joins = 0;           // joining elements inserted
+  std::size_t renamed = 0;         // elements named after their signals
+  // The input counts of the joining elements, ascending, each once.
+  std::vector<std::size_t> join_sizes;
 };
 
-// The type name of a cell: its Yosys type, and for flip-flops and latches a
-// suffix "_" with one letter per polarity parameter (p for 1, n for 0) when
-// any of them is 0, e.g. "$dff_n" or "$adffe_pnp".  The parameters are named
-// by `param(name)`, which returns 1, 0, or -1 when the cell has none.
-std::string cell_type_name(const std::string& type, const std::function<int(const std::string&)>& param);
+// Calls f(owner, gate) for the circuit's gates, then each element's, each
+// owner's inputs, bidirectional gates and outputs in order.
+template <class F>
+void for_each_gate(const tnetlist& nl, F f) {
+  auto each = [&](const tnlowner& o) {
+    for (const auto* group : {&o.in, &o.inout, &o.out}) {
+      for (const tnlgate& g : *group) f(o, g);
+    }
+  };
+  each(nl.circuit);
+  for (const tnlowner& e : nl.elements) each(e);
+}
 
-// Whether `type` (a Yosys type, without suffix) is a flip-flop or latch.
-bool is_register_cell(const std::string& type);
-
-// The names of one scope (the circuit's ports, the elements), each cut to
-// NAME_MAX_LEN characters and kept distinct: a longer name loses the
-// directories of file names inside it (Yosys puts source file names into
-// the names it makes up); when still too long, or then taken, it keeps its
-// head and gets "~" and a number.  Names that fit stay as they are.
-std::vector<std::string> short_names(const std::vector<std::string>& names);
+// The mapping, numbering and connection steps on a netlist just read:
+// constant ports, joins, names, widths, gate numbers and records.
+// ERR_FORMAT with the reason in `why` when the circuit breaks a limit of
+// the records.
+terr finish_netlist(tnetlist& nl, std::string& why);
 
 // Reads the JSON text of a Yosys netlist and builds the circuit of module
-// `top` (when empty: the module marked top, or the only module).  ERR_FORMAT
-// with the reason in `why` when the text is no such netlist or the circuit
-// breaks a limit of the records.
+// `top` (when empty: the module marked top, or the only module), finished
+// as above.  ERR_FORMAT with the reason in `why` when the text is no such
+// netlist or the circuit breaks a limit of the records.
 terr netlist_from_json(const std::string& text, const std::string& top, tnetlist& nl, std::string& why);
-
-// Writes the four files of PREFIX (PREFIX.prv, .brn, .spj, .spi) with
-// database number `id` and date text `date`.  ERR_CREATE or ERR_WRITE with
-// the reason in `why`.
-terr write_netlist_db(const tnetlist& nl, const std::string& prefix, std::string& why, longint id = 1,
-                      const std::string& date = "");

@@ -56,6 +56,11 @@ terr truua::parsevhc(const std::string& fname, int& fels) {
   if (!open_textfile(f, fname)) return ERR_OPEN;
 
   tels els;  // reused from record to record; only its transfers are reset
+  // The kind character is not reset between records: a record written with
+  // empty quotes ('') takes the kind of the record before it, also of one
+  // whose type was already described.  The first record has none before it
+  // and is neither register nor inverter.
+  char kind = '\0';
   bool error = false;
   while (!error && f.good()) {
     els.msv.clear();
@@ -64,9 +69,6 @@ terr truua::parsevhc(const std::string& fname, int& fels) {
     if (f.fail()) break;  // only blanks were left
 
     char tname[NAME_LEN + 1];
-    // Empty quotes ('') leave the kind unset: such a type is neither a
-    // register nor an inverter, whatever the record before it said.
-    char kind = '\0';
     bool ok = skip_token(f, "element") && skip_token(f, "(") && get_str(f, tname, NAME_LEN) &&
               skip_token(f, ",") && get_qchar(f, kind) && skip_token(f, ",") && skip_token(f, "[") &&
               get_msv(f, els.msv) && get_tok(f, c);

@@ -188,10 +188,8 @@ TEST_F(AnalyseRun, WrittenModelLoadsBackAtEveryStage) {
     std::ostringstream out, err;
     ASSERT_EQ(run_analyse(uua, opt, out, err), ERR_OK) << stage << "\n" << err.str();
     EXPECT_EQ(err.str(),
-              "warning: element 1 (r0) of type DFF: transfer D -> Q names no port \"RST\"; the transfer is left out "
-              "of MI in " + opt.output + "\n"
-              "warning: element 2 (r1) of type DFF: transfer D -> Q names no port \"RST\"; the transfer is left out "
-              "of MI in " + opt.output + "\n"
+              "warning: 2 elements of type DFF, the first 1 (r0): transfer D -> Q names no port \"RST\"; the "
+              "transfer is left out of MI in " + opt.output + "\n"
               "warning: element 3 (buf) of type BUF: transfer B -> Y names no port \"B\"; the transfer is left out "
               "of MI in " + opt.output + "\n"
               "warning: element 3 (buf) of type BUF: transfer A -> Y names no port \"OE\"; the transfer is left out "

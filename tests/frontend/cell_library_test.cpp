@@ -122,12 +122,14 @@ TEST_F(CellLibrary, EveryPolarityOfEveryRegisterHasARecord) {
   }
 }
 
-// The ports of every cell type in the library, as Yosys names them.
+// The ports of every cell type in the library, as Yosys names them (the
+// joins are the import's own elements).
 TEST_F(CellLibrary, EveryNameIsAPortOfTheYosysCell) {
   if (!yosys_available()) GTEST_SKIP() << "yosys is not installed";
   const std::regex suffix(R"(_[pn]+$)");
   std::map<std::string, std::string> base;  // library type -> Yosys type
   std::set<std::string> bases;
+  std::erase_if(u.vhc, [](const auto& entry) { return entry.first.rfind("$join", 0) == 0; });
   for (const auto& [type, d] : u.vhc) {
     std::string b = d.isreg ? std::regex_replace(type, suffix, "") : type;
     base[type] = b;

@@ -15,6 +15,9 @@
 #include "common/scratch.h"
 #include "frontend/import_design.h"
 #include "frontend/netlist.h"
+#include "frontend/netlist_db.h"
+#include "frontend/register_cells.h"
+#include "frontend/short_names.h"
 #include "import/dbwriter.h"
 #include "import/ruua.h"
 

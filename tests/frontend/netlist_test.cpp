@@ -34,27 +34,30 @@ TEST(NetlistImport, CounterGivesItsElementsGatesAndNets) {
   EXPECT_EQ(u.E.size(), 2u);
   EXPECT_EQ(as_set(u.R), std::set<tid>{reg});
   EXPECT_TRUE(u.INV.empty());
-  EXPECT_EQ(u.ELN.at(reg), "$procdff$3");
+  EXPECT_EQ(u.ELN.at(reg), "q");  // after the signal it drives
+
+  // The adder's constant operand B is left out.
 
   const tid clk = gate(u, "", "clk"), rst = gate(u, "", "rst"), q = gate(u, "", "q");
   const std::string a = u.ELN.at(add), r = u.ELN.at(reg);
-  const tid A = gate(u, a, "A"), B = gate(u, a, "B"), Y = gate(u, a, "Y");
+  const tid A = gate(u, a, "A"), Y = gate(u, a, "Y");
   const tid CLK = gate(u, r, "CLK"), ARST = gate(u, r, "ARST"), D = gate(u, r, "D"), Q = gate(u, r, "Q");
-  for (tid g : {clk, rst, q, A, B, Y, CLK, ARST, D, Q}) ASSERT_NE(g, 0);
+  for (tid g : {clk, rst, q, A, Y, CLK, ARST, D, Q}) ASSERT_NE(g, 0);
+  EXPECT_EQ(gate(u, a, "B"), 0);
 
   EXPECT_EQ(as_set(u.PI), (std::set<tid>{clk, rst}));
   EXPECT_EQ(as_set(u.PO), std::set<tid>{q});
   EXPECT_EQ(as_set(u.CI), (std::set<tid>{CLK, ARST}));
-  EXPECT_EQ(as_set(u.INP), (std::set<tid>{A, B, D}));
+  EXPECT_EQ(as_set(u.INP), (std::set<tid>{A, D}));
   EXPECT_EQ(as_set(u.OUTP), (std::set<tid>{Y, Q}));
   EXPECT_EQ(u.WIDTH.at(q), 4);
-  EXPECT_EQ(u.WIDTH.at(B), 4);
+  EXPECT_EQ(u.WIDTH.at(A), 4);
   EXPECT_EQ(u.WIDTH.at(CLK), 1);
-  EXPECT_EQ(std::set<tpair>(u.M.begin(), u.M.end()), (std::set<tpair>{{A, Y}, {B, Y}, {D, Q}}));
+  EXPECT_EQ(std::set<tpair>(u.M.begin(), u.M.end()), (std::set<tpair>{{A, Y}, {D, Q}}));
 
   // Every shared bit here is shared by the whole group, so each group is one
-  // net, keyed by its first gate; the constant operand B is on a net alone.
-  const std::vector<std::set<tid>> nets = {{clk, CLK}, {rst, ARST}, {q, A, Q}, {B}, {Y, D}};
+  // net, keyed by its first gate.
+  const std::vector<std::set<tid>> nets = {{clk, CLK}, {rst, ARST}, {q, A, Q}, {Y, D}};
   ASSERT_EQ(u.V.size(), nets.size());
   std::set<std::pair<tid, tid>> pairs;
   for (const auto& net : nets) {
@@ -128,12 +131,13 @@ TEST(NetlistImport, AClockNetLargerThanARecordKeepsTheLowestGates) {
   EXPECT_EQ(nl.dropped_pairs, static_cast<std::size_t>(n + 1) * (n + 1 - RECORD_MAX_GATES));
 
   // The circuit's clock (gate 1) and the clocks of the first 764 flip-flops
-  // (gates 2, 5, 8, ...) form the net of gate 1.
+  // (gates 2, 4, 6, ...: each has CLK and Q, its constant D is left out)
+  // form the net of gate 1.
   const tid clk = gate(u, "", "clk");
   ASSERT_EQ(clk, 1);
   std::set<tid> first;
   first.insert(clk);
-  for (int i = 0; i < static_cast<int>(RECORD_MAX_GATES) - 1; ++i) first.insert(2 + 3 * i);
+  for (int i = 0; i < static_cast<int>(RECORD_MAX_GATES) - 1; ++i) first.insert(2 + 2 * i);
   EXPECT_EQ(as_set(u.V.at(clk)), first);
   // The smallest clock port of CI, the one a register inserted later joins,
   // lies on that net.

@@ -86,8 +86,8 @@ TEST_F(ParseVhc, LayoutDoesNotMatter) {
   }
 }
 
-// Empty quotes give a type that is neither register nor inverter; the kind
-// of the record before does not carry over.
+// Empty quotes keep the kind of the record before (a dropped duplicate
+// included); only a first record has none and is neither.
 TEST_F(ParseVhc, KindOfEachRecord) {
   const std::string text =
       "element(\"E0\", '', [[[\"A\",\"Y\"],[\"S\",0]]])\n"
@@ -97,12 +97,17 @@ TEST_F(ParseVhc, KindOfEachRecord) {
       "element(\"E4\", '', [[[\"A\",\"Y\"],[\"S\",0]]])\n"
       "element(\"E5\", 't', [[[\"A\",\"Y\"],[\"S\",0]]])\n"
       "element(\"E6\", ' ', [[[\"A\",\"Y\"],[\"S\",0]]])\n"
-      "element(\"E7\", 'C', [[[\"A\",\"Y\"],[\"S\",0]]])\n";
+      "element(\"E7\", 'C', [[[\"A\",\"Y\"],[\"S\",0]]])\n"
+      "element(\"E8\", '', [[[\"A\",\"Y\"],[\"S\",0]]])\n"
+      "element(\"E1\", 'T', [[[\"A\",\"Y\"],[\"S\",0]]])\n"
+      "element(\"E9\", '', [[[\"A\",\"Y\"],[\"S\",0]]])\n"
+      "element(\"EA\", '', [[[\"A\",\"Y\"],[\"S\",0]]])\n";
   ASSERT_EQ(parse(text), ERR_OK);
-  EXPECT_EQ(fels, 8);
+  EXPECT_EQ(fels, 12);
   const std::pair<const char*, std::pair<bool, bool>> kinds[] = {
-      {"E0", {false, false}}, {"E1", {true, false}},  {"E2", {false, false}}, {"E3", {false, true}},
-      {"E4", {false, false}}, {"E5", {false, false}}, {"E6", {false, false}}, {"E7", {false, false}},
+      {"E0", {false, false}}, {"E1", {true, false}},  {"E2", {true, false}},  {"E3", {false, true}},
+      {"E4", {false, true}},  {"E5", {false, false}}, {"E6", {false, false}}, {"E7", {false, false}},
+      {"E8", {false, false}}, {"E9", {true, false}},  {"EA", {true, false}},
   };
   ASSERT_EQ(u.vhc.size(), std::size(kinds));
   for (const auto& [name, kind] : kinds) {
