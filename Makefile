@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 # Ninja when it is there, but never switch the generator of an existing build tree.
 gen = $$( [ -f $(1)/CMakeCache.txt ] || ! command -v ninja >/dev/null 2>&1 || echo "-G Ninja" )
 
-.PHONY: all setup build asan demo test bench fuzz clean
+.PHONY: all setup build asan demo test bench fuzz install package clean
 
 all: build
 
@@ -24,6 +24,15 @@ demo: build
 test: build asan
 	@cd build && ctest --output-on-failure -j $(JOBS)
 	@cd build-asan && ctest --output-on-failure -j $(JOBS)
+
+# `make install PREFIX=/opt/ufmkit`: bin/, share/ufmkit/, share/doc/ufmkit/.
+PREFIX ?= /usr/local
+install: build
+	@cmake --install build --prefix $(PREFIX)
+
+# `make package`: a Debian package of the same files, in build/.
+package: build
+	@cd build && cpack
 
 bench: build
 	@scripts/setup-deps.sh --bench

@@ -8,7 +8,8 @@
 // conditions left out of the model file) and errors on standard error.
 //   ufm check MODEL.ufm
 //   ufm stats MODEL.ufm
-//   ufm dot MODEL.ufm [-o FILE] [--svg]
+//   ufm dot MODEL.ufm [-o FILE] [--svg] [--registers]
+//   ufm report MODEL.ufm [-o REPORT.html]
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
@@ -20,6 +21,9 @@
 #include "analysis/pipeline.h"
 #include "common/memory_limit.h"
 #include "frontend/import_design.h"
+#include "graph/register_graph.h"
+#include "report/register_picture.h"
+#include "report/report.h"
 
 namespace {
 truua uua;  // the model of the run
@@ -75,6 +79,15 @@ int main(int argc, char** argv) {
   dot->add_option("MODEL", dot_model, "Model file (.ufm)")->required();
   dot->add_option("-o,--output", dot_output, "File to write (default: standard output)");
   dot->add_flag("--svg", svg, "Render the picture as SVG with Graphviz's dot");
+  bool registers_only = false;
+  dot->add_flag("--registers", registers_only,
+                "Draw the register graph: one node per register, an arrow where data passes from one register to "
+                "another through logic");
+
+  std::string report_model, report_output;
+  CLI::App* report = app.add_subcommand("report", "Write the testability report of a model file as one HTML page");
+  report->add_option("MODEL", report_model, "Model file (.ufm)")->required();
+  report->add_option("-o,--output", report_output, "Page to write (default: the model's name with .html)");
 
   try {
     app.parse(argc, argv);
@@ -91,7 +104,12 @@ int main(int argc, char** argv) {
   guard_address_space();
   try {
     if (stats->parsed()) return run_stats(stats_model, std::cout, std::cerr);
-    if (dot->parsed()) return run_dot(dot_model, dot_output, svg, std::cout, std::cerr);
+    if (dot->parsed()) {
+      tdraw draw;
+      if (registers_only) draw = [](const tuua& u, std::ostream& o) { write_register_dot(u, register_graph(u), o); };
+      return run_dot(dot_model, dot_output, svg, std::cout, std::cerr, draw);
+    }
+    if (report->parsed()) return run_report(report_model, report_output, std::cout, std::cerr);
     if (analyse->parsed()) {
       terr e = run_analyse(uua, opt, std::cout, std::cerr);
       return e == ERR_OK ? 0 : e == ERR_LIMIT ? 4 : 2;

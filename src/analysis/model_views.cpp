@@ -31,11 +31,13 @@ int run_stats(const std::string& fname, std::ostream& out, std::ostream& err) {
   return 0;
 }
 
-int run_dot(const std::string& fname, const std::string& output, bool svg, std::ostream& out, std::ostream& err) {
+int run_dot(const std::string& fname, const std::string& output, bool svg, std::ostream& out, std::ostream& err,
+            const tdraw& draw_with) {
   tuua u;
   if (!load(u, fname, err)) return 2;
+  const tdraw draw = draw_with ? draw_with : tdraw([](const tuua& m, std::ostream& o) { write_dot(m, o); });
   if (!svg && output.empty()) {
-    write_dot(u, out);
+    draw(u, out);
     return out.good() ? 0 : 2;
   }
   // A named output replaces an old file only once it is complete.
@@ -48,7 +50,7 @@ int run_dot(const std::string& fname, const std::string& output, bool svg, std::
   }
   if (!svg) {
     std::ofstream f(target.path());
-    write_dot(u, f);
+    draw(u, f);
     f.close();
     if (!f || !target.commit()) {
       err << "ERROR: Unable to write file (" << output << ")\n";
@@ -66,7 +68,7 @@ int run_dot(const std::string& fname, const std::string& output, bool svg, std::
   ::close(fd);
   {
     std::ofstream f(tmp);
-    write_dot(u, f);
+    draw(u, f);
   }
   std::vector<std::string> args{"dot", "-Tsvg", tmp};
   if (!output.empty()) {

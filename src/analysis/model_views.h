@@ -1,8 +1,14 @@
 // `ufm stats` and `ufm dot`: the counts and the picture of a model file.
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
+
+#include "model/uua.h"
+
+// What a picture draws: Graphviz source of the model on the stream.
+using tdraw = std::function<void(const tuua&, std::ostream&)>;
 
 // Loads `fname` and prints its counts on `out`.  0, or 2 when the model
 // cannot be read (the error on `err`).
@@ -12,4 +18,6 @@ int run_stats(const std::string& fname, std::ostream& out, std::ostream& err);
 // picture rendered by Graphviz's `dot`, to `output` (standard output `out`
 // when empty).  0, or 2 when the model cannot be read, the output cannot be
 // written or `dot` fails.
-int run_dot(const std::string& fname, const std::string& output, bool svg, std::ostream& out, std::ostream& err);
+// `draw` makes the source (default: the element drawing, write_dot).
+int run_dot(const std::string& fname, const std::string& output, bool svg, std::ostream& out, std::ostream& err,
+            const tdraw& draw = {});

@@ -342,6 +342,14 @@ std::size_t stage_index(const char* name) {
 
 }  // namespace
 
+std::string testability_words(truua& uua) {
+  const tid port = uua.check_testable();
+  if (port == 0) return "yes, every port of a non-register element is fed and observed";
+  return "no, " + port_words(uua, port) +
+         (unfed_input(uua, port) ? " is fed by no primary input and no register"
+                                 : " reaches no primary output and no register");
+}
+
 void print_summary(truua& uua, std::size_t last, std::ostream& out) {
   out << "Summary of " << uua.name << " after stage " << analyse_stages().at(last) << ":\n";
   out << "  elements: " << uua.E.size() << ", registers: " << uua.R.size() << ", inverting: " << uua.INV.size()
@@ -353,15 +361,7 @@ void print_summary(truua& uua, std::size_t last, std::ostream& out) {
         << ", inverting pairs: " << uua.II.size() << '\n';
   }
   if (last >= stage_index("access")) {
-    const tid port = uua.check_testable();
-    out << "  testable: ";
-    if (port == 0) {
-      out << "yes, every port of a non-register element is fed and observed\n";
-    } else {
-      out << "no, " << port_words(uua, port)
-          << (unfed_input(uua, port) ? " is fed by no primary input and no register\n"
-                                     : " reaches no primary output and no register\n");
-    }
+    out << "  testable: " << testability_words(uua) << '\n';
   }
   if (last >= stage_index("scan")) {
     out << "  scan registers:";

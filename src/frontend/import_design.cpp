@@ -104,7 +104,14 @@ std::string today() {
 
 }  // namespace
 
-std::string default_cell_library() { return UFM_CELL_LIBRARY; }
+std::string default_cell_library() {
+  // ../share/ufmkit/ beside the executable: the installed layout, which the
+  // build tree repeats.
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return "share/ufmkit/yosys.vhc";
+  return (exe.parent_path().parent_path() / "share" / "ufmkit" / "yosys.vhc").string();
+}
 
 bool is_plain_identifier(const std::string& name) {
   if (name.empty() || (name[0] >= '0' && name[0] <= '9') || name[0] == '$') return false;

@@ -24,8 +24,8 @@ struct timport_options {
   std::string prefix;  // the database PREFIX
   std::string top;     // top module; empty: the one Yosys or the netlist marks
   // Element descriptions to copy to PREFIX.vhc; the exception list is the
-  // file of the same name ending in .exc.  Empty: the library shipped with
-  // the sources (cells/yosys.vhc).
+  // file of the same name ending in .exc.  Empty: the shipped library
+  // (default_cell_library()).
   std::string cell_library;
   std::string yosys = "yosys";  // the Yosys program, looked up in PATH
   bool verbose = false;         // name every port left out, join and renamed cell
@@ -44,7 +44,8 @@ struct timport_summary {
   double import_seconds = 0;  // reading the netlist and writing the database
 };
 
-// The shipped cell library.
+// The shipped cell library: share/ufmkit/yosys.vhc beside the directory of
+// the running executable (bin/), as installed and as in the build tree.
 std::string default_cell_library();
 
 // Whether `name` can be given to Yosys as the top module: a simple Verilog

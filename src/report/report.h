@@ -1,0 +1,25 @@
+// `ufm report`: one self-contained HTML page on the testability of a unit,
+// made from its model file: counts, the check results, the testability
+// verdict, pictures of the elements and of the register graph (inline SVG
+// from Graphviz), one row per register, and the loops.  No network, no
+// external file: inline CSS and SVG and a small script that sorts and
+// filters the tables.  Every name from the model is escaped.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "import/ruua.h"
+
+// The report of the model `u` (loaded from `model_file`) on `out`.  The
+// loop scans run on `u` when it has paths.
+void write_report(truua& u, const std::string& model_file, std::ostream& out);
+
+// The report's file for a model: the model's name with ".html".
+std::string default_report_name(const std::string& model_file);
+
+// Loads `model_file` and writes its report to `output` (default: the name
+// above), replacing an old file only once the new one is complete.  Prints
+// the file written and the time on `out`.  0, or 2 when the model cannot be
+// read or the report cannot be written (the error on `err`).
+int run_report(const std::string& model_file, const std::string& output, std::ostream& out, std::ostream& err);
