@@ -46,11 +46,14 @@ tregister_graph register_graph(const tuua& u) {
   }
   for (tid p : u.CI) net.blocked[static_cast<std::size_t>(net.at(p))] = true;
   for (tid p : u.INP) net.data_input[static_cast<std::size_t>(net.at(p))] = true;
+  // A wire carries data from an output to an input, whichever side C
+  // records it from; two inputs on one net (or two outputs) pass nothing to
+  // each other.
   for (const tpair& w : u.C) {
     int a = net.at(w.f), b = net.at(w.s);
     if (a == b) continue;
-    net.wires[static_cast<std::size_t>(a)].push_back(b);
-    net.wires[static_cast<std::size_t>(b)].push_back(a);
+    if (u.OUTP.contains(w.f) && u.INP.contains(w.s)) net.wires[static_cast<std::size_t>(a)].push_back(b);
+    if (u.OUTP.contains(w.s) && u.INP.contains(w.f)) net.wires[static_cast<std::size_t>(b)].push_back(a);
   }
   for (const tpair& t : u.M) {
     int a = net.at(t.f), b = net.at(t.s);

@@ -1,8 +1,9 @@
 // The register graph of a unit: one vertex per register, and an edge r -> s
 // when data can pass from an output port of r through non-register elements
 // (along wires of C and transfers of M) to a data input port of s.  Ports in
-// CI (clocks and the like) carry no data; wires are followed both ways, since
-// C records each wire from one side or both.  A register that feeds itself
+// CI (clocks and the like) carry no data.  A wire carries data from its
+// output end to its input end, whichever side C records it from (one or
+// both); ports that are only joined to other inputs of their net get nothing.  A register that feeds itself
 // has an edge to itself.
 //
 //   tregister_graph g = register_graph(uua);
