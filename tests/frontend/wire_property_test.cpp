@@ -88,6 +88,7 @@ std::vector<std::string> itc_designs() {
   return d;
 }
 
-INSTANTIATE_TEST_SUITE_P(Designs, ItcWireProperty, testing::ValuesIn(itc_designs()));
+INSTANTIATE_TEST_SUITE_P(Designs, ItcWireProperty, testing::ValuesIn(itc_designs()),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace
