@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, and only those that are missing.
 set -euo pipefail
 
-packages=(g++ make cmake ninja-build libabsl-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev yosys graphviz time)
+packages=(g++ make cmake ninja-build libabsl-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libcadical-dev yosys graphviz time)
 case "${1:-}" in
   --bench) packages+=(hyperfine) ;;
   --fuzz) packages+=(clang libclang-rt-dev) ;;
