@@ -386,6 +386,19 @@ bool write_all(tdbout& out, const tnetlist& nl, longint id, const std::string& d
 
 }  // namespace
 
+void complete_netlist(tnetlist& nl) {
+  std::vector<std::string*> names;
+  for (auto* group : {&nl.circuit.in, &nl.circuit.inout, &nl.circuit.out}) {
+    for (tnlgate& g : *group) names.push_back(&g.name);
+  }
+  shorten(names, "port", nl);
+  names.clear();
+  for (tnlowner& e : nl.elements) names.push_back(&e.name);
+  shorten(names, "cell", nl);
+  number_gates(nl);
+  connect(nl);
+}
+
 bool is_register_cell(const std::string& type) { return register_cells().count(type) != 0; }
 
 std::string cell_type_name(const std::string& type, const std::function<int(const std::string&)>& param) {

@@ -82,6 +82,11 @@ std::vector<std::string> short_names(const std::vector<std::string>& names);
 // breaks a limit of the records.
 terr netlist_from_json(const std::string& text, const std::string& top, tnetlist& nl, std::string& why);
 
+// Finishes a netlist whose owners and gates another reader filled in
+// (elements numbered from 1): shortens the port and element names as
+// short_names does, numbers the gates and makes the connection records.
+void complete_netlist(tnetlist& nl);
+
 // Writes the four files of PREFIX (PREFIX.prv, .brn, .spj, .spi) with
 // database number `id` and date text `date`.  ERR_CREATE or ERR_WRITE with
 // the reason in `why`.
