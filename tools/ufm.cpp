@@ -2,7 +2,7 @@
 //
 //   ufm import DESIGN -o PREFIX [--top NAME] [--cells FILE]
 //   ufm analyse PREFIX -o OUT.ufm [--elements FILE] [--exceptions FILE] [--stop-after STAGE]
-//               [--memory-limit MIB]
+//               [--memory-limit MIB] [--scan score|fewest]
 //
 // analyse: progress and the summary on standard output; warnings (transfer
 // conditions left out of the model file) and errors on standard error.
@@ -10,6 +10,8 @@
 //   ufm stats MODEL.ufm
 //   ufm dot MODEL.ufm [-o FILE] [--svg] [--registers]
 //   ufm report MODEL.ufm [-o REPORT.html]
+//   ufm cut MODEL.ufm [-o OUT] [--seed N] [--fewest] [--time-limit SECONDS]
+//   ufm scan INPUT [--self-loops keep|break] [--time-limit SECONDS]
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
@@ -17,9 +19,12 @@
 #include <new>
 
 #include "analysis/check_report.h"
+#include "analysis/fewest_scan.h"
 #include "analysis/model_views.h"
 #include "analysis/pipeline.h"
 #include "common/memory_limit.h"
+#include "common/timing.h"
+#include "cut/cut_run.h"
 #include "frontend/import_design.h"
 #include "graph/register_graph.h"
 #include "report/register_picture.h"
@@ -49,6 +54,10 @@ int main(int argc, char** argv) {
                       "Last stage to run before the model is written: import, paths (transparency paths), access "
                       "(register access), test-registers or scan (scan registers)")
       ->check(CLI::IsMember(analyse_stages()));
+  analyse->add_option("--scan", opt.scan,
+                      "Scan choice: score (greedy, by the registers each one serves; the default) or fewest (the "
+                      "fewest registers that leave no register feeding back to itself through others)")
+      ->check(CLI::IsMember({"score", "fewest"}));
   std::uint64_t memory_mib = 0;
   analyse->add_option("--memory-limit", memory_mib,
                       "Memory the analysis may take, in MiB (default: the machine's memory or the control "
@@ -89,6 +98,32 @@ int main(int argc, char** argv) {
   report->add_option("MODEL", report_model, "Model file (.ufm)")->required();
   report->add_option("-o,--output", report_output, "Page to write (default: the model's name with .html)");
 
+  std::string scan_input, self_loops = "keep";
+  double scan_seconds = 0;
+  CLI::App* scan = app.add_subcommand(
+      "scan", "Choose the fewest registers to scan so that no register feeds back to itself through others");
+  scan->add_option("INPUT", scan_input, "A model file (.ufm) or a circuit database PREFIX")->required();
+  scan->add_option("--self-loops", self_loops,
+                   "keep: a register whose only cycle runs through itself may stay unscanned (default); "
+                   "break: it may not")
+      ->check(CLI::IsMember({"keep", "break"}));
+  scan->add_option("--time-limit", scan_seconds,
+                   "Seconds for the search; when they run out the best choice found and a lower bound are given")
+      ->check(CLI::NonNegativeNumber);
+
+  tcut_options cut_opt;
+  CLI::App* cut = app.add_subcommand(
+      "cut", "Break the register loops of a model as loopcut does, with a seed, or with the fewest registers");
+  cut->add_option("MODEL", cut_opt.model, "Model file (.ufm)")->required();
+  cut->add_option("-o,--output", cut_opt.output, "Model file to write (default: MODEL cut at its first dot, then _noloop.ufm)");
+  cut->add_option("--seed", cut_opt.seed, "Seed of the random choice of the cut connections (default 1)");
+  cut->add_flag("--fewest", cut_opt.fewest,
+                "Insert the fewest registers that break every loop of the cut list, instead of one per loop");
+  cut->add_option("--time-limit", cut_opt.time_limit,
+                  "Seconds for the search of --fewest; when they run out the best choice found and a lower bound "
+                  "are given")
+      ->check(CLI::NonNegativeNumber);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -104,6 +139,21 @@ int main(int argc, char** argv) {
   guard_address_space();
   try {
     if (stats->parsed()) return run_stats(stats_model, std::cout, std::cerr);
+    if (cut->parsed()) {
+      ttimeb start = now_timeb();
+      std::string last;
+      tuua model;
+      int rc = cut_run(model, cut_opt, std::cout, last);
+      int tds = 0, tdms = 0;
+      get_tdelta(start, tds, tdms);
+      std::cout << "Analysis finished @ ";
+      disp_tdelta(std::cout, tds, tdms);
+      std::cout << '\n';
+      if (!last.empty()) std::cout << last << '\n';
+      std::cout << std::flush;
+      return rc == 0 ? 0 : 2;
+    }
+    if (scan->parsed()) return run_scan(scan_input, self_loops, scan_seconds, std::cout, std::cerr);
     if (dot->parsed()) {
       tdraw draw;
       if (registers_only) draw = [](const tuua& u, std::ostream& o) { write_register_dot(u, register_graph(u), o); };

@@ -4,6 +4,7 @@
 #include <map>
 #include <new>
 
+#include "analysis/fewest_scan.h"
 #include "analysis/transfer_condition.h"
 #include "common/memory_limit.h"
 #include "import/dbwriter.h"
@@ -141,7 +142,7 @@ terr stage_test_registers(truua& uua, const tanalyse_options&, std::ostream& out
   return ERR_OK;
 }
 
-terr stage_scan(truua& uua, const tanalyse_options&, std::ostream& out, std::ostream& err) {
+terr stage_scan(truua& uua, const tanalyse_options& opt, std::ostream& out, std::ostream& err) {
   {
     tstep step(out, err, "Classifying test registers");
     uua.makeCTR();
@@ -152,6 +153,13 @@ terr stage_scan(truua& uua, const tanalyse_options&, std::ostream& out, std::ost
                 << uua.OBS.size() << " of " << uua.ATOR.size() << ", feeding registers served: " << uua.CTDR.size()
                 << " of " << uua.ATDR.size() << ", reading registers served: " << uua.OTRV.size() << " of "
                 << uua.ATRV.size() << '\n';
+  }
+  if (opt.scan == "fewest") {
+    tstep step(out, err, "Choosing the fewest scan registers");
+    tfewest_scan s = fewest_scan(uua, true, 0);
+    uua.SCAN = s.chosen;
+    step.done() << ", " << scan_headline(s) << '\n';
+    return ERR_OK;
   }
   tstep step(out, err, "Choosing scan registers");
   uua.makeSCAN();

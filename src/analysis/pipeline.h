@@ -27,6 +27,9 @@ struct tanalyse_options {
   std::string elements;    // element description file; PREFIX.vhc when empty
   std::string exceptions;  // exception list file; PREFIX.exc when empty
   std::string stop_after;  // the last stage to run; every stage when empty
+  // The scan choice: "score" (the greedy choice by scores) or "fewest" (the
+  // fewest registers that leave no register cycle; self-loops may stay).
+  std::string scan = "score";
 };
 
 // The code of a run that stopped because a stage would take more memory

@@ -12,6 +12,7 @@
 
 #include "common/safe_output.h"
 #include "common/spawn.h"
+#include "frontend/bench_import.h"
 #include "frontend/cell_check.h"
 #include "frontend/joins.h"
 #include "frontend/netlist.h"
@@ -125,9 +126,10 @@ bool is_plain_identifier(const std::string& name) {
 terr import_design(const timport_options& opt, std::ostream& out, std::ostream& err, timport_summary* summary) {
   timport_summary sum;
   const std::string ext = lowercase_extension(opt.design);
+  if (ext == ".bench") return import_bench(opt, out, err, summary);
   const bool verilog = ext == ".v" || ext == ".sv";
   if (!verilog && ext != ".json") {
-    err << "ERROR: " << opt.design << ": not a design file (.v, .sv or a Yosys .json netlist)\n";
+    err << "ERROR: " << opt.design << ": not a design file (.v, .sv, a Yosys .json netlist or a .bench netlist)\n";
     return ERR_PARAMS;
   }
   if (opt.prefix.empty()) {

@@ -29,6 +29,13 @@ terr finish_netlist(tnetlist& nl, std::string& why) {
   return ERR_OK;
 }
 
+void complete_netlist(tnetlist& nl) {
+  fit_names(nl, {});
+  fit_widths(nl);
+  number_gates(nl);
+  connect(nl);
+}
+
 terr netlist_from_json(const std::string& text, const std::string& top, tnetlist& nl, std::string& why) {
   why.clear();
   try {

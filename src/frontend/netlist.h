@@ -108,6 +108,12 @@ void for_each_gate(const tnetlist& nl, F f) {
 // the records.
 terr finish_netlist(tnetlist& nl, std::string& why);
 
+// Finishes a netlist whose owners and gates another reader filled in, one
+// element per cell with nothing merged or left out: names fitted, widths
+// clipped, gates numbered, connection records made.  Throws tbad_netlist
+// when the circuit breaks a limit of the records.
+void complete_netlist(tnetlist& nl);
+
 // Reads the JSON text of a Yosys netlist and builds the circuit of module
 // `top` (when empty: the module marked top, or the only module), finished
 // as above.  ERR_FORMAT with the reason in `why` when the text is no such

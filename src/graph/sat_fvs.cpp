@@ -5,51 +5,9 @@
 #include <cadical.hpp>
 
 #include "graph/digraph.h"
+#include "graph/sat_stop.h"
+#include "graph/totalizer.h"
 
-namespace {
-
-class tstopper : public CaDiCaL::Terminator {
- public:
-  explicit tstopper(const tdeadline& d) : d_(d) {}
-  bool terminate() override { return d_.passed(); }
-
- private:
-  const tdeadline& d_;
-};
-
-// Totalizer with outputs cut at `cap`: returns the literals "at least j+1
-// of `lits` are true", for j below min(lits.size(), cap).
-class ttotalizer {
- public:
-  ttotalizer(CaDiCaL::Solver& s, int& next_var) : s_(s), next_(next_var) {}
-
-  std::vector<int> build(const std::vector<int>& lits, std::size_t lo, std::size_t hi, std::size_t cap) {
-    if (hi - lo == 1) return {lits[lo]};
-    std::size_t mid = (lo + hi) / 2;
-    std::vector<int> a = build(lits, lo, mid, cap), b = build(lits, mid, hi, cap);
-    std::size_t size = std::min(a.size() + b.size(), cap);
-    std::vector<int> r(size);
-    for (int& x : r) x = next_++;
-    for (std::size_t i = 0; i <= a.size(); ++i) {
-      for (std::size_t j = 0; j <= b.size(); ++j) {
-        if (i + j == 0) continue;
-        std::size_t k = std::min(i + j, size);  // at least i+j >= k
-        if (i > 0) s_.add(-a[i - 1]);
-        if (j > 0) s_.add(-b[j - 1]);
-        s_.add(r[k - 1]);
-        s_.add(0);
-        if (i + j >= size) break;  // larger j gives the same capped clause
-      }
-    }
-    return r;
-  }
-
- private:
-  CaDiCaL::Solver& s_;
-  int& next_;
-};
-
-}  // namespace
 
 texact_fvs sat_fvs(int n, const tedges& edges, std::vector<int> start, int lower, const tdeadline& deadline) {
   texact_fvs res;
@@ -60,7 +18,7 @@ texact_fvs sat_fvs(int n, const tedges& edges, std::vector<int> start, int lower
 
   const auto out = out_lists(n, edges);
   CaDiCaL::Solver s;
-  tstopper stop(deadline);
+  tsat_stop stop(deadline);
   s.connect_terminator(&stop);
   auto var = [](int v) { return v + 1; };
   auto add_cycle = [&](const std::vector<int>& c) {
@@ -77,8 +35,7 @@ texact_fvs sat_fvs(int n, const tedges& edges, std::vector<int> start, int lower
   int next_var = n + 1;
   std::vector<int> lits(static_cast<std::size_t>(n));
   for (int v = 0; v < n; ++v) lits[static_cast<std::size_t>(v)] = var(v);
-  ttotalizer tot(s, next_var);
-  const std::vector<int> at_least = tot.build(lits, 0, lits.size(), res.solution.size());
+  const std::vector<int> at_least = add_totalizer(s, lits, res.solution.size(), next_var);
 
   while (!res.optimal()) {
     if (deadline.passed()) break;

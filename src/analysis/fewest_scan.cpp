@@ -1,0 +1,93 @@
+#include "analysis/fewest_scan.h"
+
+#include <chrono>
+#include <iomanip>
+#include <sstream>
+
+#include "import/dbwriter.h"
+
+namespace {
+
+using tclock = std::chrono::steady_clock;
+
+double seconds_since(tclock::time_point t0) { return std::chrono::duration<double>(tclock::now() - t0).count(); }
+
+bool ends_with(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}  // namespace
+
+tfewest_scan fewest_scan(const tuua& u, bool keep_self_loops, double time_limit) {
+  tfewest_scan s;
+  auto t0 = tclock::now();
+  s.graph = register_graph(u);
+  s.graph_seconds = seconds_since(t0);
+  tfvs_options opt;
+  opt.keep_self_loops = keep_self_loops;
+  opt.time_limit = time_limit;
+  auto t1 = tclock::now();
+  s.fvs = minimum_fvs(static_cast<int>(s.graph.registers.size()), s.graph.edges, opt);
+  s.search_seconds = seconds_since(t1);
+  for (int v : s.fvs.solution) s.chosen.insert(s.graph.registers[static_cast<std::size_t>(v)]);
+  return s;
+}
+
+terr load_unit(const std::string& input, truua& u, std::ostream& err) {
+  if (ends_with(input, ".ufm")) {
+    std::ostringstream sink;  // the reader's list of section keys
+    terr e = u.LoadFormalUUA(input, sink);
+    if (e != ERR_OK) err << GetErrStr(e) << " (model " << input << ")\n";
+    return e;
+  }
+  int records = 0;
+  if (terr e = u.parsevhc(input + ".vhc", records); e != ERR_OK) {
+    err << GetErrStr(e) << " (element descriptions " << input << ".vhc)\n";
+    return e;
+  }
+  if (terr e = u.parseexc(input + ".exc"); e != ERR_OK) {
+    err << GetErrStr(e) << " (exception list " << input << ".exc)\n";
+    return e;
+  }
+  tdbfiles db = dbfile_names(input);
+  int nprv = 0, nbrn = 0;
+  if (terr e = u.LoadUUA(db.prv, db.brn, db.spj, db.spi, nprv, nbrn); e != ERR_OK) {
+    err << GetErrStr(e) << " (circuit database " << input << ")\n";
+    return e;
+  }
+  return ERR_OK;
+}
+
+std::string scan_headline(const tfewest_scan& s) {
+  std::ostringstream h;
+  h << "scan registers: " << s.fvs.solution.size() << " of " << s.graph.registers.size();
+  if (s.fvs.optimal()) h << " (optimal)";
+  else h << " (best found, at least " << s.fvs.lower << ")";
+  return h.str();
+}
+
+int run_scan(const std::string& input, const std::string& self_loops, double time_limit, std::ostream& out,
+             std::ostream& err) {
+  if (self_loops != "keep" && self_loops != "break") {
+    err << "ERROR: --self-loops takes keep or break\n";
+    return 1;
+  }
+  auto t0 = tclock::now();
+  truua u;
+  if (load_unit(input, u, err) != ERR_OK) return 2;
+  const double load_seconds = seconds_since(t0);
+  tfewest_scan s = fewest_scan(u, self_loops == "keep", time_limit);
+  out << scan_headline(s) << "\n";
+  for (tid r : s.chosen) {
+    auto name = u.ELN.find(r);
+    out << "  " << r << " " << (name == u.ELN.end() ? "" : name->second) << "\n";
+  }
+  const tfvs_result& f = s.fvs;
+  out << "register graph: " << s.graph.registers.size() << " registers, " << s.graph.edges.size() << " edges, "
+      << s.graph.self_loops() << " self-loops; kernel: " << f.kernel_vertices << " registers, " << f.kernel_edges
+      << " edges, " << f.components << " components (largest " << f.largest_component << "), " << f.forced
+      << " forced\n";
+  out << std::fixed << std::setprecision(3) << "time: load " << load_seconds << " s, graph " << s.graph_seconds
+      << " s, search " << s.search_seconds << " s\n";
+  return 0;
+}

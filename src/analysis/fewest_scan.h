@@ -1,0 +1,42 @@
+// The fewest scan registers: a minimum set of registers whose scan leaves
+// the register graph (graph/register_graph.h) without cycles, found by the
+// exact feedback vertex set search (graph/dfvs.h).  This is the command
+// `ufm scan`, and the choice of `ufm analyse --scan fewest`.
+//
+//   scan registers: 3 of 21 (optimal)
+//     5 G5
+//     ...
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "graph/dfvs.h"
+#include "graph/register_graph.h"
+#include "import/ruua.h"
+
+struct tfewest_scan {
+  tregister_graph graph;
+  tfvs_result fvs;
+  telset chosen;  // the registers chosen
+  double graph_seconds = 0, search_seconds = 0;
+};
+
+// The registers of `u` to scan; with `keep_self_loops` a register that
+// feeds only itself may stay unscanned.  `time_limit` in seconds, 0 for none.
+tfewest_scan fewest_scan(const tuua& u, bool keep_self_loops, double time_limit);
+
+// Loads a unit for the scan choice: a model file (a name ending in .ufm) or
+// a circuit database PREFIX with its PREFIX.vhc and PREFIX.exc.  On failure
+// the error text with what failed goes to `err`.
+terr load_unit(const std::string& input, truua& u, std::ostream& err);
+
+// The first line: "scan registers: N of M (optimal)", or "(best found, at
+// least L)" when the time limit ended the search.
+std::string scan_headline(const tfewest_scan& s);
+
+// `ufm scan`: the headline, one line per chosen register (number and name),
+// the sizes of the graph and of its kernel, and the times.  Returns the exit
+// status: 0, 1 for a wrong option, 2 when the input cannot be read.
+int run_scan(const std::string& input, const std::string& self_loops, double time_limit, std::ostream& out,
+             std::ostream& err);

@@ -1,0 +1,92 @@
+#include "frontend/bench_import.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "common/safe_output.h"
+#include "frontend/bench_reader.h"
+#include "frontend/netlist_db.h"
+#include "import/dbwriter.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool write_text(const std::string& path, const std::string& text) {
+  tsafe_output f;
+  if (!f.open(path)) return false;
+  std::size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(f.fd(), text.data() + done, text.size() - done);
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return f.commit();
+}
+
+std::string today() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
+  return buf;
+}
+
+}  // namespace
+
+terr import_bench(const timport_options& opt, std::ostream& out, std::ostream& err, timport_summary* summary) {
+  if (!opt.top.empty() || !opt.cell_library.empty()) {
+    err << "ERROR: --top and --cells do not apply to a .bench netlist\n";
+    return ERR_PARAMS;
+  }
+  if (opt.prefix.empty()) {
+    err << "ERROR: no output PREFIX\n";
+    return ERR_PARAMS;
+  }
+  auto t0 = std::chrono::steady_clock::now();
+  std::ifstream f(opt.design, std::ios::binary);
+  std::ostringstream text;
+  if (!fs::is_regular_file(opt.design) || !f || !(text << f.rdbuf())) {
+    err << "ERROR: cannot read the design " << opt.design << "\n";
+    return ERR_OPEN;
+  }
+  tnetlist nl;
+  std::string why;
+  if (terr e = netlist_from_bench(text.str(), fs::path(opt.design).stem().string(), nl, why); e != ERR_OK) {
+    err << "ERROR: " << opt.design << ": " << why << "\n";
+    return e;
+  }
+  for (const std::string& note : nl.notes) out << "note: " << note << "\n";
+  if (terr e = write_netlist_db(nl, opt.prefix, why, 1, today()); e != ERR_OK) {
+    err << "ERROR: " << why << "\n";
+    return e;
+  }
+  if (!write_text(opt.prefix + ".vhc", bench_descriptions(nl)) || !write_text(opt.prefix + ".exc", bench_exceptions())) {
+    err << "ERROR: cannot write " << opt.prefix << ".vhc and .exc\n";
+    return ERR_CREATE;
+  }
+  timport_summary sum;
+  sum.cells = nl.elements.size();
+  sum.registers = nl.registers;
+  sum.gates = static_cast<std::size_t>(nl.gates);
+  sum.records = nl.records.size();
+  sum.import_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const tdbfiles files = dbfile_names(opt.prefix);
+  out << "circuit " << nl.circuit.name << ": " << sum.cells << " cells (" << sum.registers << " registers), "
+      << sum.gates << " gates, " << sum.records << " connection records";
+  if (nl.dropped_pairs) out << ", " << nl.dropped_pairs << " gate pairs left out of full records";
+  out << "\nwritten: " << files.prv << ", " << files.brn << ", " << files.spj << ", " << files.spi << ", "
+      << opt.prefix << ".vhc, " << opt.prefix << ".exc\n";
+  out.setf(std::ios::fixed);
+  out.precision(3);
+  out << "time: import " << sum.import_seconds << " s\n";
+  out.unsetf(std::ios::fixed);
+  if (summary) *summary = sum;
+  return ERR_OK;
+}
