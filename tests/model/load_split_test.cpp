@@ -30,7 +30,9 @@ void expect_same_either_way(const std::string& text, const std::string& what) {
   const std::size_t step = std::max<std::size_t>(1, text.size() / 12);
   for (std::size_t pad = 0; pad <= text.size() + step; pad += step) {
     for (bool front : {true, false}) {
-      const std::string comment = "#" + std::string(pad, 'x') + "\n";
+      std::string comment(pad + 2, 'x');
+      comment.front() = '#';
+      comment.back() = '\n';
       const std::string file = write_file("split.ufm", front ? comment + text : text + "\n" + comment);
       ufm_test::tloaded one, two;
       {
