@@ -14,6 +14,7 @@
 #include <ostream>
 #include <sstream>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 #include "model/reader.h"
@@ -134,13 +135,17 @@ class thalf_reader {
   bool start(const std::string& fname, std::uint64_t from) {
     if (!sc_.open(fname, from)) return false;
     sc_.stop_when(&stop_);
-    thread_ = std::thread([this] {
-      try {
-        read_sections(sc_, part_, st_, transcript_, 0);
-      } catch (...) {
-        failure_ = std::current_exception();
-      }
-    });
+    try {
+      thread_ = std::thread([this] {
+        try {
+          read_sections(sc_, part_, st_, transcript_, 0);
+        } catch (...) {
+          failure_ = std::current_exception();
+        }
+      });
+    } catch (const std::system_error&) {
+      return false;  // no thread to be had: one reader reads it all
+    }
     return true;
   }
   ~thalf_reader() { drop(); }
