@@ -1,12 +1,15 @@
 // model_io load|write|roundtrip MODEL [OUT]: loads a model file (and writes it
 // again), then reports the time of each step and the resident memory.  Used to
-// compare loading and writing with plain reading of the same file.
+// compare loading and writing with plain reading of the same file.  The mode
+// load1 loads with one reader thread only, as files below the threshold of
+// model/section_split.h are loaded.
 #include <chrono>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 
+#include "model/section_split.h"
 #include "model/uua.h"
 
 namespace {
@@ -28,10 +31,14 @@ double since(std::chrono::steady_clock::time_point t0) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::cerr << "usage: model_io load|write|roundtrip MODEL [OUT]\n";
+    std::cerr << "usage: model_io load|load1|write|roundtrip MODEL [OUT]\n";
     return 1;
   }
   std::string mode = argv[1];
+  if (mode == "load1") {
+    set_split_threshold(UINT64_MAX);
+    mode = "load";
+  }
   tuua u;
   std::ostringstream sink;
   auto t0 = std::chrono::steady_clock::now();

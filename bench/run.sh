@@ -12,11 +12,18 @@ mkdir -p "$dir"
 dense=$dir/dense.ufm
 [ -f "$dense" ] || $bin/gen_model "$dense" --elements 1400 --register-every 8 --paths 20000 --dense-delta --seed 7
 ls -l "$dense"
+# Loading with one reader thread (load1) and with two (load), against cat.
 hyperfine -N -w 1 -r 5 \
   "cat $dense" \
+  "$bin/model_io load1 $dense" \
   "$bin/model_io load $dense" \
-  "$bin/model_io roundtrip $dense /dev/null"
-$bin/model_io roundtrip "$dense" /dev/null
+  "$bin/model_io roundtrip $dense $dir/dense_copy.ufm"
+$bin/model_io roundtrip "$dense" "$dir/dense_copy.ufm"
+cmp "$dense" "$dir/dense_copy.ufm"
+# Peak memory of each.
+for m in load1 load; do
+  /usr/bin/time -f "$m: %e s, peak %M KiB" $bin/model_io $m "$dense"
+done
 
 loops=$dir/loops.ufm
 [ -f "$loops" ] || $bin/gen_model "$loops" --elements 100000 --register-every 10 --paths 1000000 --max-path 10 --block 10 --seed 7

@@ -60,8 +60,9 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"score", "fewest"}));
   std::uint64_t memory_mib = 0;
   analyse->add_option("--memory-limit", memory_mib,
-                      "Memory the analysis may take, in MiB (default: the machine's memory or the control "
-                      "group's limit); a step that would take more stops with an error");
+                      "Memory the analysis may take, in MiB (default: the memory available when the run "
+                      "starts, or the control group's limit where lower); a step that would take more stops "
+                      "with an error");
 
   timport_options imp;
   CLI::App* import = app.add_subcommand(

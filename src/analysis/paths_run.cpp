@@ -17,8 +17,11 @@
 // The result takes memory quadratic in the ports (a distance per pair) and
 // paths without a bound known in advance.  The run estimates what the model
 // will hold and stops, with a tlimit_error, before the estimate passes the
-// memory limit: at once when the distances alone would not fit, otherwise
-// as soon as the paths appended make the total pass it.
+// memory limit: at once when the distances alone would not fit, as soon as
+// the paths appended make the total pass it, and inside the search of one
+// source whose own paths (in gate-level circuits they can explode) would
+// take more than its share of what is left, each thread's search getting an
+// equal share.
 #include "analysis/paths.h"
 
 #include <algorithm>
@@ -42,8 +45,8 @@ namespace {
 // Bytes the model takes per entry, as measured on large units: a DELTA entry
 // with its share of I and II, and a path of RO besides its ports.
 constexpr std::uint64_t kPairBytes = 16;
-constexpr std::uint64_t kPathBytes = 56;
-constexpr std::uint64_t kPortBytes = 4;
+constexpr std::uint64_t kPathBytes = tsource_search::kPathBytes;
+constexpr std::uint64_t kPortBytes = tsource_search::kPortBytes;
 
 class tpaths_run {
  public:
@@ -68,6 +71,10 @@ class tpaths_run {
   // The memory the result will take at least; throws tlimit_error when it
   // does not fit in what the limit leaves.
   void check_fixed_cost(unsigned threads);
+  // What the search of one more source may take.
+  std::uint64_t source_budget() const;
+  // The error for a source whose paths alone passed its budget.
+  tlimit_error source_too_big(std::int32_t s, const tsource_overflow& o) const;
   // Stops the run: no further source is claimed or appended.  A thread that
   // failed hands over its exception.
   void stop(std::exception_ptr failure = nullptr);
@@ -95,20 +102,37 @@ class tpaths_run {
   std::exception_ptr failure_;    // under m_
   std::uint64_t budget_ = 0;      // bytes the result may take
   std::uint64_t fixed_ = 0;       // bytes of the distances and search rows
-  std::uint64_t path_bytes_ = 0;  // bytes of the paths appended so far
-  std::uint64_t paths_ = 0;       // paths appended so far
+  unsigned threads_ = 1;
+  std::atomic<std::uint64_t> path_bytes_{0};  // bytes of the paths appended so far
+  std::atomic<std::uint64_t> paths_{0};       // paths appended so far
 };
 
 void tpaths_run::check_fixed_cost(unsigned threads) {
   const auto n = static_cast<std::uint64_t>(g_.size());
   const std::uint64_t limit = memory_limit(), held = resident_bytes();
   budget_ = limit > held ? limit - held : 0;
+  threads_ = std::max(threads, 1u);
   fixed_ = n * n * kPairBytes + n * sizeof(std::uint32_t) * threads;
   if (fixed_ > budget_) {
     throw tlimit_error("transparency paths: " + std::to_string(n) + " ports give " + std::to_string(n * n) +
                        " port pairs, about " + size_text(fixed_) + " for their distances alone; " + size_text(budget_) +
                        " of the limit of " + size_text(limit) + " are free");
   }
+}
+
+std::uint64_t tpaths_run::source_budget() const {
+  const std::uint64_t used = fixed_ + path_bytes_.load();
+  return used >= budget_ ? 0 : (budget_ - used) / threads_;
+}
+
+tlimit_error tpaths_run::source_too_big(std::int32_t s, const tsource_overflow& o) const {
+  const std::uint64_t before = paths_.load();
+  return tlimit_error("transparency paths: " + std::to_string(g_.size()) + " ports and more than " +
+                      std::to_string(before + o.paths) + " paths, about " +
+                      size_text(fixed_ + path_bytes_.load() + o.bytes) + "; source port " + std::to_string(g_.id(s)) +
+                      " alone has more than " + std::to_string(o.paths) + " paths, about " + size_text(o.bytes) +
+                      ", after " + std::to_string(before) + " paths of earlier source ports; " + size_text(budget_) +
+                      " of the limit of " + size_text(memory_limit()) + " were free");
 }
 
 void tpaths_run::stop(std::exception_ptr failure) {
@@ -124,7 +148,7 @@ void tpaths_run::rethrow() {
   if (failure_) std::rethrow_exception(failure_);
   if (stopped_.load()) {
     throw tlimit_error("transparency paths: " + std::to_string(g_.size()) + " ports and more than " +
-                       std::to_string(paths_) + " paths, about " + size_text(fixed_ + path_bytes_) +
+                       std::to_string(paths_.load()) + " paths, about " + size_text(fixed_ + path_bytes_.load()) +
                        " after " + std::to_string(appended_) + " of " + std::to_string(g_.size()) +
                        " source ports; " + size_text(budget_) + " of the limit of " + size_text(memory_limit()) + " were free");
   }
@@ -139,7 +163,11 @@ void tpaths_run::work(bool appends, const std::function<void()>& after_each) {
     if (stopped_.load()) break;
     const std::int32_t s = next_.fetch_add(1);
     if (s >= g_.size()) break;
-    search.run(s, dropped);
+    try {
+      search.run(s, dropped, source_budget());
+    } catch (const tsource_overflow& o) {
+      throw source_too_big(s, o);
+    }
     if (!zero_.empty()) {
       const std::size_t base = g_.step_base(s);
       const auto steps = g_.steps(s);
@@ -200,13 +228,15 @@ void tpaths_run::append(std::int32_t s, tsource_row& row) {
     if (cell & tsource_row::kI) u_.I.insert(u_.I.end(), key);
     if (cell & tsource_row::kII) u_.II.insert(u_.II.end(), key);
   }
+  std::uint64_t bytes = 0;
   for (tsequence& seq : row.paths) {
-    path_bytes_ += kPathBytes + kPortBytes * seq.size();
+    bytes += kPathBytes + kPortBytes * seq.size();
     const tpair key{seq.front(), seq.back()};
     u_.RO.emplace_hint(u_.RO.end(), key, std::move(seq));
   }
+  path_bytes_ += bytes;
   paths_ += row.paths.size();
-  if (fixed_ + path_bytes_ > budget_) stop();
+  if (fixed_ + path_bytes_.load() > budget_) stop();
   if (s + 1 == g_.size()) last_counts_ = std::move(row.counts);
 }
 

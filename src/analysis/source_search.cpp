@@ -23,8 +23,10 @@ tsource_search::tsource_search(const tport_graph& g) : g_(g) {
   taken_.resize(g.step_count());
 }
 
-void tsource_search::run(std::int32_t s, const tdropped& dropped) {
+void tsource_search::run(std::int32_t s, const tdropped& dropped, std::uint64_t budget) {
   s_ = s;
+  budget_ = budget;
+  ports_ = 0;
   nodes_.clear();
   heap_.clear();
   std::fill(delta_.begin(), delta_.end(), NOPATH);
@@ -41,7 +43,7 @@ void tsource_search::run(std::int32_t s, const tdropped& dropped) {
   for (const tstep& st : g_.steps(s)) {
     delta_[st.to] = st.wire ? 0 : 1;
     kind_[st.to] |= st.wire || !g_.inverts(s) ? kI : kII;
-    add_path(-1, st.to, st.wire, st.transfer);
+    add_path(-1, st.to, st.wire, st.transfer, 2);
   }
   settled_[s] = 1;
   for (std::int32_t x = 0; x < g_.size(); ++x) {
@@ -72,7 +74,12 @@ void tsource_search::push(std::int32_t port) {
   std::push_heap(heap_.begin(), heap_.end(), std::greater<>{});
 }
 
-void tsource_search::add_path(std::int32_t parent, std::int32_t port, bool wire, bool transfer) {
+void tsource_search::add_path(std::int32_t parent, std::int32_t port, bool wire, bool transfer,
+                              std::uint64_t length) {
+  ports_ += length;
+  const std::uint64_t paths = nodes_.size() + 1;
+  const std::uint64_t bytes = paths * (kNodeBytes + kPathBytes) + ports_ * kPortBytes;
+  if (bytes > budget_ || paths > static_cast<std::uint64_t>(INT32_MAX)) throw tsource_overflow{paths, bytes};
   const auto id = static_cast<std::int32_t>(nodes_.size());
   const std::uint32_t last = static_cast<std::uint32_t>(port) << 2 | (wire ? kAfterWire : 0) | (transfer ? kAfterTransfer : 0);
   nodes_.push_back({parent, last, -1});
@@ -122,15 +129,17 @@ void tsource_search::extend_new_paths(std::int32_t u) {
       stamp_ = 1;
     }
     mark_[s_] = stamp_;
+    std::uint64_t length = 1;  // of the path p: the source and its ports
     for (std::int32_t q = p; q >= 0; q = nodes_[static_cast<std::size_t>(q)].parent) {
       mark_[nodes_[static_cast<std::size_t>(q)].last >> 2] = stamp_;
+      ++length;
     }
     for (std::size_t k = 0; k < steps.size(); ++k) {
       const tstep& st = steps[k];
       if (mark_[st.to] == stamp_) continue;  // u itself or an earlier port of the path
       if ((st.wire && after_transfer) || (st.transfer && after_wire)) {
         taken_[base + k] = 1;
-        add_path(p, st.to, st.wire, st.transfer);
+        add_path(p, st.to, st.wire, st.transfer, length + 1);
       }
     }
   }

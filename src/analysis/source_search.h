@@ -42,8 +42,21 @@ struct tsource_row {
   }
 };
 
+// Thrown by tsource_search::run when the paths of one source pass the
+// budget it was given.
+struct tsource_overflow {
+  std::uint64_t paths;  // paths made so far
+  std::uint64_t bytes;  // what they would take, spelled out
+};
+
 class tsource_search {
  public:
+  // What a path costs while searched (its node) and once spelled out: a
+  // sequence and its ports.
+  static constexpr std::uint64_t kNodeBytes = 12;
+  static constexpr std::uint64_t kPathBytes = 56;
+  static constexpr std::uint64_t kPortBytes = 4;
+
   // DELTA of a transfer step that may have dropped to zero in an earlier
   // source: called with the source and the step's number; must answer 0 or 1.
   using tdropped = std::function<std::int32_t(std::int32_t from, std::size_t step)>;
@@ -51,8 +64,10 @@ class tsource_search {
   explicit tsource_search(const tport_graph& g);
 
   // Searches from port `s`; `dropped` is asked about marked transfer steps
-  // out of ports below `s` only.
-  void run(std::int32_t s, const tdropped& dropped);
+  // out of ports below `s` only.  Throws tsource_overflow as soon as the
+  // paths found, searched and spelled out, would take more than `budget`
+  // bytes, or would outgrow the node numbers.
+  void run(std::int32_t s, const tdropped& dropped, std::uint64_t budget = UINT64_MAX);
   // The row of the last run, its paths spelled out.
   tsource_row materialise() const;
   // DELTA of the last run.
@@ -73,7 +88,7 @@ class tsource_search {
     }
   };
 
-  void add_path(std::int32_t parent, std::int32_t port, bool wire, bool transfer);
+  void add_path(std::int32_t parent, std::int32_t port, bool wire, bool transfer, std::uint64_t length);
   void visit(std::int32_t u, const tdropped& dropped);
   void extend_new_paths(std::int32_t u);
   void push(std::int32_t port);
@@ -88,4 +103,6 @@ class tsource_search {
   std::vector<std::uint32_t> mark_;   // per port: on the path being extended
   std::uint32_t stamp_ = 0;
   std::vector<tentry> heap_;
+  std::uint64_t budget_ = UINT64_MAX;
+  std::uint64_t ports_ = 0;  // ports of every path made, spelled out
 };

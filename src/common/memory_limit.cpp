@@ -9,21 +9,11 @@
 #include <string>
 #include <thread>
 
+#include "common/machine_memory.h"
+
 namespace {
 
 std::atomic<std::uint64_t> chosen{0};
-
-// A limit file of a control group: a number of bytes, or "max".
-std::uint64_t cgroup_value(const char* path) {
-  std::ifstream f(path);
-  std::string text;
-  if (!(f >> text) || text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return 0;
-  try {
-    return std::stoull(text);
-  } catch (const std::exception&) {
-    return 0;
-  }
-}
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
@@ -41,17 +31,10 @@ constexpr bool kSanitized = false;
 
 std::uint64_t memory_limit() {
   if (std::uint64_t set = chosen.load()) return set;
-  std::uint64_t limit = UINT64_MAX;
-  long pages = ::sysconf(_SC_PHYS_PAGES), page = ::sysconf(_SC_PAGESIZE);
-  if (pages > 0 && page > 0) limit = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page);
-  for (const char* f : {"/sys/fs/cgroup/memory.max", "/sys/fs/cgroup/memory/memory.limit_in_bytes"}) {
-    if (std::uint64_t v = cgroup_value(f); v > 0) limit = std::min(limit, v);
-  }
-  struct rlimit as {};
-  if (::getrlimit(RLIMIT_AS, &as) == 0 && as.rlim_cur != RLIM_INFINITY) {
-    limit = std::min<std::uint64_t>(limit, as.rlim_cur);
-  }
-  return limit;
+  // Taken once, the first time it is asked (at the start of a run): what the
+  // machine had to give then is what the run plans with.
+  static const std::uint64_t at_start = machine_memory();
+  return at_start;
 }
 
 void set_memory_limit(std::uint64_t bytes) { chosen.store(bytes); }

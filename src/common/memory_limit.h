@@ -13,8 +13,9 @@ class tlimit_error : public std::runtime_error {
 };
 
 // The memory a run may use, in bytes: the value set by set_memory_limit, or
-// else the least of the machine's memory, the control group's memory limit
-// and the process's address-space limit.
+// else what the machine could give the process the first time this was
+// asked (machine_memory(): the memory available then, not the machine's
+// total, capped by the control group's limit and the address-space limit).
 std::uint64_t memory_limit();
 // Sets the limit; 0 goes back to the automatic one.
 void set_memory_limit(std::uint64_t bytes);

@@ -1,8 +1,24 @@
+// The model reader's section loop.  A large file is read by two threads: a
+// helper reads from a section start near the middle (found by scanning for
+// the "$" of a key line) to the end into a model of its own, while the
+// calling thread reads from the beginning.  When the calling thread's own
+// reading meets a section start at exactly that offset, everything from
+// there on would read the same as the helper read it (a section's reading
+// depends only on the bytes from its "$" on), so it takes the helper's
+// sections, flags and transcript instead of reading on.  Otherwise (the
+// offset lay inside a string or comment, or reading stopped before it) the
+// helper is stopped and its work dropped.
 #include <array>
+#include <atomic>
+#include <exception>
 #include <ostream>
+#include <sstream>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 #include "model/reader.h"
+#include "model/section_split.h"
 #include "model/uua.h"
 
 namespace {
@@ -12,6 +28,9 @@ constexpr std::array<std::string_view, 31> kKeys = {
     "NAME", "E",  "R",  "INV", "ELN", "ELT", "PI", "PO", "INP", "OUTP", "GN",  "WIDTH", "PSI", "CI",  "P",    "V",
     "MI",   "C",  "M",  "I",   "II",  "EG",  "PG", "CG", "RO",  "DELTA", "TDR", "TRV",  "TIR", "TOR", "SCAN"};
 
+std::atomic<std::uint64_t> split_threshold{std::uint64_t{32} << 20};
+std::atomic<std::uint64_t> shared{0};
+
 int key_index(const std::string& key) {
   for (std::size_t i = 0; i < kKeys.size(); ++i) {
     if (key == kKeys[i]) return static_cast<int>(i);
@@ -19,63 +38,82 @@ int key_index(const std::string& key) {
   return -1;
 }
 
-bool read_section(tufm_reader& rd, tuua& u, int k) {
+// Calls f with the field of section k of every model given.
+template <class F, class... U>
+bool with_field(int k, F&& f, U&... u) {
   switch (k) {
-    case 0: return rd.get_string(u.name);
-    case 1: return rd.get_elset(u.E);
-    case 2: return rd.get_elset(u.R);
-    case 3: return rd.get_elset(u.INV);
-    case 4: return rd.get_gnames(u.ELN);
-    case 5: return rd.get_gnames(u.ELT);
-    case 6: return rd.get_elset(u.PI);
-    case 7: return rd.get_elset(u.PO);
-    case 8: return rd.get_elset(u.INP);
-    case 9: return rd.get_elset(u.OUTP);
-    case 10: return rd.get_gnames(u.GN);
-    case 11: return rd.get_width(u.WIDTH);
-    case 12: return rd.get_idsetmap(u.PSI);
-    case 13: return rd.get_elset(u.CI);
-    case 14: return rd.get_elset(u.P);
-    case 15: return rd.get_idsetmap(u.V);
-    case 16: return rd.get_mi(u.MI);
-    case 17: return rd.get_pairset(u.C);
-    case 18: return rd.get_pairset(u.M);
-    case 19: return rd.get_pairset(u.I);
-    case 20: return rd.get_pairset(u.II);
-    case 21: return rd.get_gnames(u.EG);
-    case 22: return rd.get_gnames(u.PG);
-    case 23: return rd.get_pairstrmap(u.CG);
-    case 24: return rd.get_ro(u.RO);
-    case 25: return rd.get_delta(u.DELTA);
-    case 26: return rd.get_idsetmap(u.TDR);
-    case 27: return rd.get_idsetmap(u.TRV);
-    case 28: return rd.get_idsetmap(u.TIR);
-    case 29: return rd.get_idsetmap(u.TOR);
-    case 30: return rd.get_elset(u.SCAN);
+    case 0: return f(u.name...);
+    case 1: return f(u.E...);
+    case 2: return f(u.R...);
+    case 3: return f(u.INV...);
+    case 4: return f(u.ELN...);
+    case 5: return f(u.ELT...);
+    case 6: return f(u.PI...);
+    case 7: return f(u.PO...);
+    case 8: return f(u.INP...);
+    case 9: return f(u.OUTP...);
+    case 10: return f(u.GN...);
+    case 11: return f(u.WIDTH...);
+    case 12: return f(u.PSI...);
+    case 13: return f(u.CI...);
+    case 14: return f(u.P...);
+    case 15: return f(u.V...);
+    case 16: return f(u.MI...);
+    case 17: return f(u.C...);
+    case 18: return f(u.M...);
+    case 19: return f(u.I...);
+    case 20: return f(u.II...);
+    case 21: return f(u.EG...);
+    case 22: return f(u.PG...);
+    case 23: return f(u.CG...);
+    case 24: return f(u.RO...);
+    case 25: return f(u.DELTA...);
+    case 26: return f(u.TDR...);
+    case 27: return f(u.TRV...);
+    case 28: return f(u.TIR...);
+    case 29: return f(u.TOR...);
+    case 30: return f(u.SCAN...);
   }
   return false;
 }
 
-}  // namespace
+// The reader of each field's type.
+struct tvalue_reader {
+  tufm_reader& rd;
+  bool operator()(std::string& v) const { return rd.get_string(v); }
+  bool operator()(telset& v) const { return rd.get_elset(v); }
+  bool operator()(tgnames& v) const { return rd.get_gnames(v); }
+  bool operator()(tidintmap& v) const { return rd.get_width(v); }
+  bool operator()(tidsetmap& v) const { return rd.get_idsetmap(v); }
+  bool operator()(tmi& v) const { return rd.get_mi(v); }
+  bool operator()(tpairset& v) const { return rd.get_pairset(v); }
+  bool operator()(tpairstrmap& v) const { return rd.get_pairstrmap(v); }
+  bool operator()(tro& v) const { return rd.get_ro(v); }
+  bool operator()(tdelta& v) const { return rd.get_delta(v); }
+};
 
-terr tuua::LoadFormalUUA(const std::string& fname, std::ostream& out) {
-  tscanner sc;
-  if (!sc.open(fname)) return ERR_OPEN;
-  tufm_reader rd(sc);
-
-  std::array<bool, kKeys.size()> read{};
+struct tload_state {
+  std::array<bool, kKeys.size()> read{};  // the last reading of the section succeeded
+  std::array<bool, kKeys.size()> met{};   // the section was met
   bool format_error = false;
+};
+
+// Reads sections until the input ends or a format error; or, when `stop_at`
+// is not 0, until a section starts at that offset, its "$" read: then true.
+bool read_sections(tscanner& sc, tuua& u, tload_state& st, std::ostream& out, std::uint64_t stop_at) {
+  tufm_reader rd(sc);
   bool at_dollar = false;  // an unknown section was skipped up to a "$"
   std::string key;
-  while (!format_error && !sc.failed()) {
+  while (!st.format_error && !sc.failed()) {
     int c = '$';
     if (!at_dollar) {
       c = rd.get_char();
       if (sc.failed()) break;
+      if (c == '$' && stop_at != 0 && sc.offset() == stop_at + 1) return true;
     }
     at_dollar = false;
     if (c != '$' || !rd.get_token(key) || !rd.skip_char(':')) {
-      format_error = true;
+      st.format_error = true;
       break;
     }
     out << "parsing token: " << key << '\n';
@@ -84,15 +122,94 @@ terr tuua::LoadFormalUUA(const std::string& fname, std::ostream& out) {
       at_dollar = rd.skip_set();
       continue;
     }
-    read[k] = read_section(rd, *this, k);
-    if (!read[k]) format_error = true;
+    st.met[k] = true;
+    st.read[k] = with_field(k, tvalue_reader{rd}, u);
+    if (!st.read[k]) st.format_error = true;
+  }
+  return false;
+}
+
+// The second reader: from `from` to the end of the file, on its own thread.
+class thalf_reader {
+ public:
+  bool start(const std::string& fname, std::uint64_t from) {
+    if (!sc_.open(fname, from)) return false;
+    sc_.stop_when(&stop_);
+    try {
+      thread_ = std::thread([this] {
+        try {
+          read_sections(sc_, part_, st_, transcript_, 0);
+        } catch (...) {
+          failure_ = std::current_exception();
+        }
+      });
+    } catch (const std::system_error&) {
+      return false;  // no thread to be had: one reader reads it all
+    }
+    return true;
+  }
+  ~thalf_reader() { drop(); }
+
+  // Stops the reading and forgets it.
+  void drop() {
+    if (!thread_.joinable()) return;
+    stop_.store(true);
+    thread_.join();
+  }
+  // Waits for the reading and moves its sections, flags and transcript over.
+  bool take(tuua& u, tload_state& st, std::ostream& out) {
+    thread_.join();
+    if (failure_) std::rethrow_exception(failure_);
+    out << transcript_.view();
+    for (std::size_t k = 0; k < kKeys.size(); ++k) {
+      if (!st_.met[k]) continue;
+      with_field(static_cast<int>(k), [](auto& to, auto& from) { to = std::move(from); return true; }, u, part_);
+      st.met[k] = true;
+      st.read[k] = st_.read[k];
+    }
+    st.format_error = st_.format_error;
+    return sc_.read_error();
+  }
+
+ private:
+  tscanner sc_;
+  tuua part_;
+  tload_state st_;
+  std::ostringstream transcript_;
+  std::atomic<bool> stop_{false};
+  std::exception_ptr failure_;
+  std::thread thread_;
+};
+
+}  // namespace
+
+void set_split_threshold(std::uint64_t bytes) { split_threshold.store(bytes); }
+std::uint64_t shared_loads() { return shared.load(); }
+
+terr tuua::LoadFormalUUA(const std::string& fname, std::ostream& out) {
+  tscanner sc;
+  if (!sc.open(fname)) return ERR_OPEN;
+
+  tload_state st;
+  bool read_error = false;
+  std::uint64_t split = 0;
+  thalf_reader second;
+  if (sc.file_size() >= split_threshold.load()) {
+    split = find_section_split(fname, sc.file_size());
+    if (split != 0 && !second.start(fname, split)) split = 0;
+  }
+  if (read_sections(sc, *this, st, out, split)) {
+    read_error = second.take(*this, st, out);
+    shared.fetch_add(1);
+  } else {
+    second.drop();
   }
 
   // A file that opens but cannot be read (a read fails, not at the end of
   // the input) counts as one that cannot be opened.
-  if (sc.read_error()) return ERR_OPEN;
-  if (format_error) return ERR_FORMAT;
-  for (bool r : read) {
+  if (sc.read_error() || read_error) return ERR_OPEN;
+  if (st.format_error) return ERR_FORMAT;
+  for (bool r : st.read) {
     if (!r) return ERR_INCOMPLETE;
   }
   return ERR_OK;

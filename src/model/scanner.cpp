@@ -17,15 +17,18 @@ tscanner::~tscanner() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool tscanner::open(const std::string& fname) {
+bool tscanner::open(const std::string& fname, std::uint64_t offset) {
   fd_ = ::open(fname.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) return false;
   struct stat st{};
-  if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode) ||
+      (offset > 0 && ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) != static_cast<off_t>(offset))) {
     ::close(fd_);
     fd_ = -1;
     return false;
   }
+  size_ = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+  base_ = next_ = offset;
   // One byte in front of every chunk keeps the last byte of the previous
   // chunk, so unget() works across a refill.
   // Not zeroed: every byte is written by read() before it is looked at.
@@ -42,7 +45,7 @@ void tscanner::open_memory(const char* data, std::size_t size) {
 }
 
 int tscanner::refill_get() {
-  if (failed_ || fd_ < 0) {
+  if (failed_ || fd_ < 0 || (stop_ != nullptr && stop_->load(std::memory_order_relaxed))) {
     failed_ = true;
     pos_ = len_;
     return END;
@@ -65,5 +68,7 @@ int tscanner::refill_get() {
   }
   pos_ = keep;
   len_ = keep + static_cast<std::size_t>(n);
+  base_ = next_ - keep;
+  next_ += static_cast<std::uint64_t>(n);
   return static_cast<unsigned char>(b[pos_++]);
 }

@@ -4,7 +4,9 @@
 // last get() returned, and does nothing on a failed scanner.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -17,8 +19,9 @@ class tscanner {
   tscanner& operator=(const tscanner&) = delete;
   ~tscanner();
 
-  // Opens a regular file (or anything readable that is not a directory).
-  bool open(const std::string& fname);
+  // Opens a regular file (or anything readable that is not a directory),
+  // reading from byte `offset` on (which only a file that can seek allows).
+  bool open(const std::string& fname, std::uint64_t offset = 0);
   // Reads from memory instead of a file; the text must outlive the scanner.
   void open_memory(const char* data, std::size_t size);
   // The number of bytes that scanners opened from now on read from a file
@@ -34,6 +37,13 @@ class tscanner {
     if (!failed_ && pos_ > 0) --pos_;
   }
   bool failed() const { return failed_; }
+  // The input's offset of the byte the next get() returns.
+  std::uint64_t offset() const { return base_ + pos_; }
+  // The size of the open file when it is a regular file, else 0.
+  std::uint64_t file_size() const { return size_; }
+  // From now on the input ends (as if exhausted) at the next refill once
+  // `*stop` is true.
+  void stop_when(const std::atomic<bool>* stop) { stop_ = stop; }
   // Whether the input failed because a read gave an error, not at its end.
   bool read_error() const { return error_; }
 
@@ -53,6 +63,10 @@ class tscanner {
   const char* buf_ = nullptr;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
+  std::uint64_t base_ = 0;  // input offset of buf_[0]
+  std::uint64_t next_ = 0;  // input offset of the next byte read()
+  std::uint64_t size_ = 0;
+  const std::atomic<bool>* stop_ = nullptr;
   bool failed_ = false;
   bool error_ = false;
 };

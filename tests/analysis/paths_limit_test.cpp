@@ -6,6 +6,8 @@
 #include <string>
 
 #include "analysis/paths.h"
+#include "analysis/port_graph.h"
+#include "analysis/source_search.h"
 #include "common/memory_limit.h"
 #include "paths_circuits.h"
 
@@ -67,6 +69,35 @@ TEST(PathsLimit, PathsThatOutgrowTheLimitStopTheSearch) {
   truua w = unit_with_many_paths();
   EXPECT_EQ(limit_error(w, 2), "");
   EXPECT_EQ(w.RO.size(), all_paths);
+}
+
+// The search of one source stops at the path that makes its paths, as
+// searched and spelled out, pass its budget: not one path earlier.
+TEST(PathsLimit, SourceSearchStopsAtThePathThatPassesItsBudget) {
+  truua u = unit_with_many_paths();
+  const tport_graph g(u);
+  tsource_search search(g);
+  const tsource_search::tdropped one = [](std::int32_t, std::size_t) { return 1; };
+  int checked = 0;
+  for (std::int32_t s = 0; s < g.size(); ++s) {
+    search.run(s, one);
+    const tsource_row row = search.materialise();
+    if (row.paths.size() < 2) continue;
+    std::uint64_t bytes = 0;
+    for (const tsequence& seq : row.paths) {
+      bytes += tsource_search::kNodeBytes + tsource_search::kPathBytes + tsource_search::kPortBytes * seq.size();
+    }
+    EXPECT_NO_THROW(search.run(s, one, bytes)) << "source " << s;
+    try {
+      search.run(s, one, bytes - 1);
+      ADD_FAILURE() << "source " << s << " did not stop";
+    } catch (const tsource_overflow& o) {
+      EXPECT_EQ(o.paths, row.paths.size()) << "source " << s;
+      EXPECT_EQ(o.bytes, bytes) << "source " << s;
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 10);
 }
 
 }  // namespace

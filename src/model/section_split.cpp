@@ -1,0 +1,96 @@
+#include "model/section_split.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr std::uint64_t kBlock = std::uint64_t{1} << 20;
+constexpr std::size_t kKeyRoom = 8;  // "$", the longest key and ":"
+
+bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
+
+// Whether p (a "$" after a line end) starts "KEY:" within [p, end).
+bool starts_section(const char* p, const char* end) {
+  const char* q = p + 1;
+  while (q < end && q - p <= 6 && is_upper(*q)) ++q;
+  return q > p + 1 && q < end && *q == ':';
+}
+
+class tblock_reader {
+ public:
+  explicit tblock_reader(const std::string& fname) : fd_(::open(fname.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~tblock_reader() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool ok() const { return fd_ >= 0; }
+
+  // The section starts of [from, to) of the file (from >= 1), in order;
+  // the byte before `from` and up to kKeyRoom bytes past `to` are looked at.
+  bool starts(std::uint64_t from, std::uint64_t to, std::vector<std::uint64_t>& found) {
+    const std::uint64_t at = from - 1;
+    buf_.resize(static_cast<std::size_t>(to - at) + kKeyRoom);
+    std::size_t n = 0;
+    while (n < buf_.size()) {
+      ssize_t r = ::pread(fd_, buf_.data() + n, buf_.size() - n, static_cast<off_t>(at + n));
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) return false;
+      if (r == 0) break;
+      n += static_cast<std::size_t>(r);
+    }
+    const char* b = buf_.data();
+    const char* end = b + n;
+    const char* limit = b + std::min<std::size_t>(n, static_cast<std::size_t>(to - at));
+    for (const char* p = b + 1; p < limit; ++p) {
+      p = static_cast<const char*>(std::memchr(p, '$', static_cast<std::size_t>(limit - p)));
+      if (p == nullptr) break;
+      if (p[-1] == '\n' && starts_section(p, end)) found.push_back(at + static_cast<std::uint64_t>(p - b));
+    }
+    return true;
+  }
+
+ private:
+  int fd_;
+  std::vector<char> buf_;
+};
+
+}  // namespace
+
+std::uint64_t find_section_split(const std::string& fname, std::uint64_t size) {
+  tblock_reader rd(fname);
+  if (!rd.ok() || size < 2) return 0;
+  const std::uint64_t mid = std::max<std::uint64_t>(size / 2, 1);
+  std::uint64_t below = mid, above = mid;  // [below, above) is searched
+  std::uint64_t best = 0, best_gap = UINT64_MAX;
+  std::vector<std::uint64_t> found;
+  while (below > 1 || above < size) {
+    // The nearer side first; a side stops at its first start.
+    if (above < size && (above - mid <= mid - below || below <= 1)) {
+      const std::uint64_t to = std::min(size, above + kBlock);
+      found.clear();
+      if (!rd.starts(above, to, found)) return 0;
+      if (!found.empty() && found.front() - mid < best_gap) {
+        best = found.front();
+        best_gap = best - mid;
+      }
+      above = found.empty() ? to : size;
+    } else {
+      const std::uint64_t from = below > kBlock + 1 ? below - kBlock : 1;
+      found.clear();
+      if (!rd.starts(from, below, found)) return 0;
+      if (!found.empty() && mid - found.back() < best_gap) {
+        best = found.back();
+        best_gap = mid - best;
+      }
+      below = found.empty() ? from : 1;
+    }
+    // Anything further than the best found is not wanted.
+    if (best_gap != UINT64_MAX && above - mid > best_gap && mid - below > best_gap) break;
+  }
+  return best;
+}
