@@ -66,8 +66,9 @@ int main(int argc, char** argv) {
 
   timport_options imp;
   CLI::App* import = app.add_subcommand(
-      "import", "Import a Verilog design (through Yosys) or a Yosys JSON netlist into a circuit database");
-  import->add_option("DESIGN", imp.design, "Design: .v, .sv or a Yosys .json netlist")->required();
+      "import", "Import a Verilog design (through Yosys), a Yosys JSON netlist or a .bench gate-level netlist into a "
+                "circuit database");
+  import->add_option("DESIGN", imp.design, "Design: .v, .sv, a Yosys .json netlist or a .bench netlist")->required();
   import->add_option("-o,--output", imp.prefix, "Database PREFIX: writes PREFIX.prv, .brn, .spj, .spi, .vhc, .exc")
       ->required();
   import->add_option("--top", imp.top, "Top module (default: the one Yosys finds or the netlist marks)");
