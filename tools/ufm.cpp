@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <iostream>
 #include <new>
+#include <stdexcept>
 
 #include "analysis/check_report.h"
 #include "analysis/fewest_scan.h"
@@ -171,5 +172,11 @@ int main(int argc, char** argv) {
     std::cout << std::flush;
     std::cerr << kNoMemory << " (limit " << size_text(memory_limit()) << ")\n";
     return 4;
+  } catch (const std::logic_error& e) {
+    // A result that failed its own check (the fewest-register solvers
+    // verify every answer): say so rather than print a wrong answer.
+    std::cout << std::flush;
+    std::cerr << "ERROR: internal check failed: " << e.what() << "\n";
+    return 2;
   }
 }
