@@ -257,6 +257,8 @@ std::string bench_descriptions(const tnetlist& nl) {
       for (std::size_t j = 0; j < n; ++j) {
         if (j != i) out << ",[\"" << names[j] << "\"," << (ones ? "1" : "0") << "]";
       }
+      // A transfer needs a condition: a gate of one input passes it always.
+      if (n == 1) out << ",[\"" << names[i] << "\",x]";
       out << "]";
     }
     out << "])  " << kind << " of " << n << (n == 1 ? " input" : " inputs") << "; passes an input when every other is "

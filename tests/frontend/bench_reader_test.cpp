@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "frontend/bench_reader.h"
@@ -47,6 +48,24 @@ TEST(BenchReader, OneElementPerGateAndFlipFlop) {
   }
   EXPECT_NE(bench_descriptions(nl).find("element(\"NAND3\", 'I', [[[\"A1\",\"Y\"],[\"A2\",1],[\"A3\",1]]"),
             std::string::npos);
+}
+
+// Every description written parses, gates of one input included (a
+// transfer needs a condition).
+TEST(BenchReader, EveryDescriptionParses) {
+  tnetlist nl;
+  std::string why;
+  ASSERT_EQ(netlist_from_bench("INPUT(a)\nOUTPUT(z)\nq = DFF(y)\ny = NAND(a)\nx = OR(q)\nw = XOR(x, q, a)\n"
+                               "v = BUFF(w)\nz = NOT(v)\n",
+                               "g", nl, why),
+            ERR_OK)
+      << why;
+  const std::string file = scratch("one_input.vhc");
+  std::ofstream(file) << bench_descriptions(nl);
+  truua u;
+  int records = 0;
+  EXPECT_EQ(u.parsevhc(file, records), ERR_OK) << bench_descriptions(nl);
+  EXPECT_EQ(u.vhc.size(), 6u);
 }
 
 TEST(BenchReader, UndrivenSignalBecomesAnInputAndTheClockAvoidsTakenNames) {
