@@ -6,21 +6,6 @@
 #include "loops/cutting.h"
 #include "loops/scans.h"
 
-namespace {
-
-int write_model(const tuua& uua, const std::string& name, std::ostream& out) {
-  out << "Writing file (" << name << ") ";
-  terr code = uua.WriteFormalUUA(name);
-  if (code != ERR_OK) {
-    out << GetErrStr(code) << "\n\n";
-    return 2;
-  }
-  out << "done.\n";
-  return 0;
-}
-
-}  // namespace
-
 int cut_run(tuua& uua, const tcut_options& opt, std::ostream& out, std::string& last) {
   out << "Loading unit (" << opt.model << ")...";
   terr e = uua.LoadFormalUUA(opt.model, out);
@@ -36,7 +21,7 @@ int cut_run(tuua& uua, const tcut_options& opt, std::ostream& out, std::string& 
   if (!opt.fewest) {
     std::srand(opt.seed);
     cut_loops(uua, loopscut, [] { return static_cast<unsigned>(std::rand()); }, out);
-    return write_model(uua, name, out);
+    return write_model_file(uua, name, out);
   }
   tfewest_cuts cuts = fewest_cuts(uua, loopscut, tdeadline::after(opt.time_limit));
   // One two-port loop per chosen connection: the cutting takes its only pair.
@@ -45,7 +30,7 @@ int cut_run(tuua& uua, const tcut_options& opt, std::ostream& out, std::string& 
   const std::size_t before = uua.E.size();
   cut_loops(uua, chosen, [] { return 0u; }, out);
   const std::size_t inserted = uua.E.size() - before;
-  int rc = write_model(uua, name, out);
+  int rc = write_model_file(uua, name, out);
   if (rc != 0) return rc;
   if (cuts.uncuttable) out << "loops without a connection to cut: " << cuts.uncuttable << "\n";
   last = "registers inserted: " + std::to_string(inserted);

@@ -29,15 +29,6 @@ bool write_text(const std::string& path, const std::string& text) {
   return f.commit();
 }
 
-std::string today() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
-  return buf;
-}
-
 }  // namespace
 
 terr import_bench(const timport_options& opt, std::ostream& out, std::ostream& err, timport_summary* summary) {
@@ -63,7 +54,7 @@ terr import_bench(const timport_options& opt, std::ostream& out, std::ostream& e
     return e;
   }
   for (const std::string& note : nl.notes) out << "note: " << note << "\n";
-  if (terr e = write_netlist_db(nl, opt.prefix, why, 1, today()); e != ERR_OK) {
+  if (terr e = write_netlist_db(nl, opt.prefix, why, 1, import_date()); e != ERR_OK) {
     err << "ERROR: " << why << "\n";
     return e;
   }

@@ -94,7 +94,9 @@ terr run_yosys(const timport_options& opt, const std::string& json_path, const s
   return ERR_OPEN;
 }
 
-std::string today() {
+}  // namespace
+
+std::string import_date() {
   std::time_t t = std::time(nullptr);
   std::tm tm{};
   gmtime_r(&t, &tm);
@@ -102,8 +104,6 @@ std::string today() {
   std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
   return buf;
 }
-
-}  // namespace
 
 std::string default_cell_library() {
   // ../share/ufmkit/ beside the executable: the installed layout, which the
@@ -212,7 +212,7 @@ terr import_design(const timport_options& opt, std::ostream& out, std::ostream& 
     err << "ERROR: " << opt.design << ": " << misfit << " " << vhc << "\n";
     return ERR_FORMAT;
   }
-  e = write_netlist_db(nl, opt.prefix, why, 1, today());
+  e = write_netlist_db(nl, opt.prefix, why, 1, import_date());
   if (e != ERR_OK) {
     err << "ERROR: " << why << "\n";
     return e;

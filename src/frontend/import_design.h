@@ -44,6 +44,9 @@ struct timport_summary {
   double import_seconds = 0;  // reading the netlist and writing the database
 };
 
+// The date text of a database written now: the day in UTC, "2026-12-16".
+std::string import_date();
+
 // The shipped cell library: share/ufmkit/yosys.vhc beside the directory of
 // the running executable (bin/), as installed and as in the build tree.
 std::string default_cell_library();

@@ -178,7 +178,10 @@ std::string output_name(const std::string& nunit) {
 }
 
 int write_output(const tuua& uua, const std::string& nunit, std::ostream& out) {
-  const std::string name = output_name(nunit);
+  return write_model_file(uua, output_name(nunit), out);
+}
+
+int write_model_file(const tuua& uua, const std::string& name, std::ostream& out) {
   out << "Writing file (" << name << ") ";
   terr code = uua.WriteFormalUUA(name);
   if (code != ERR_OK) {

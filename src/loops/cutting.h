@@ -16,3 +16,5 @@ std::string output_name(const std::string& nunit);
 
 // Writes the output model and reports it; 0, or 2 when it cannot be written.
 int write_output(const tuua& uua, const std::string& nunit, std::ostream& out);
+// The same for a model file of any name.
+int write_model_file(const tuua& uua, const std::string& name, std::ostream& out);

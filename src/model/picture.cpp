@@ -17,19 +17,6 @@ std::string tagged(char kind, long long id) {
 
 constexpr const char* kInserted = "xdff";  // the type of registers the loop cutting inserts
 
-std::string quoted(const std::string& s) {
-  std::string q = "\"";
-  for (char c : s) {
-    if (c == '"' || c == '\\') q += '\\';
-    if (c == '\n') {
-      q += "\\n";
-      continue;
-    }
-    q += c;
-  }
-  return q + '"';
-}
-
 std::string text_of(const tgnames& names, tid id) {
   auto it = names.find(id);
   return it == names.end() ? std::string() : it->second;
@@ -71,8 +58,8 @@ std::string style_of(const tuua& u, tid el) {
 }
 
 void unit_ports(const tuua& u, std::ostream& out) {
-  for (tid p : u.PI) out << "  i" << p << " [shape=invhouse,label=" << quoted(text_of(u.GN, p)) << "];\n";
-  for (tid p : u.PO) out << "  o" << p << " [shape=house,label=" << quoted(text_of(u.GN, p)) << "];\n";
+  for (tid p : u.PI) out << "  i" << p << " [shape=invhouse,label=" << dot_quoted(text_of(u.GN, p)) << "];\n";
+  for (tid p : u.PO) out << "  o" << p << " [shape=house,label=" << dot_quoted(text_of(u.GN, p)) << "];\n";
 }
 
 void detailed(const tuua& u, std::ostream& out) {
@@ -80,7 +67,7 @@ void detailed(const tuua& u, std::ostream& out) {
   unit_ports(u, out);
   for (tid el : u.E) {
     out << "  e" << el << " [" << style_of(u, el) << ",label="
-        << quoted(text_of(u.ELN, el) + "\n" + text_of(u.ELT, el)) << "];\n";
+        << dot_quoted(text_of(u.ELN, el) + "\n" + text_of(u.ELT, el)) << "];\n";
   }
   std::set<std::pair<std::string, std::string>> arrows;
   for (const tpair& c : u.C) {
@@ -110,14 +97,14 @@ void summarised(const tuua& u, std::ostream& out) {
     out << "  " << name << " [" << (reg[t] ? "shape=box" : "shape=ellipse");
     if (t == kInserted) out << ",style=filled,fillcolor=\"#ffc857\"";
     else if (scan.count(t)) out << ",style=filled,fillcolor=\"#9fd3f5\"";
-    out << ",label=" << quoted(label) << "];\n";
+    out << ",label=" << dot_quoted(label) << "];\n";
   }
   auto group = [&](const std::string& end) -> std::string {
     if (end.empty() || end[0] != 'e') return end.empty() ? "" : (end[0] == 'i' ? "inputs" : "outputs");
     return node[text_of(u.ELT, std::stoi(end.substr(1)))];
   };
-  out << "  inputs [shape=invhouse,label=" << quoted(std::to_string(u.PI.size()) + " unit inputs") << "];\n";
-  out << "  outputs [shape=house,label=" << quoted(std::to_string(u.PO.size()) + " unit outputs") << "];\n";
+  out << "  inputs [shape=invhouse,label=" << dot_quoted(std::to_string(u.PI.size()) + " unit inputs") << "];\n";
+  out << "  outputs [shape=house,label=" << dot_quoted(std::to_string(u.PO.size()) + " unit outputs") << "];\n";
   std::map<std::pair<std::string, std::string>, std::size_t> arrows;
   for (const tpair& c : u.C) {
     std::string a = group(ends.source(u, c.f)), b = group(ends.sink(u, c.s));
@@ -129,7 +116,7 @@ void summarised(const tuua& u, std::ostream& out) {
 }  // namespace
 
 void write_dot(const tuua& u, std::ostream& out, std::size_t detail_limit) {
-  out << "digraph " << quoted(u.name) << " {\n  rankdir=LR;\n  node [fontname=\"Helvetica\",fontsize=10];\n";
+  out << "digraph " << dot_quoted(u.name) << " {\n  rankdir=LR;\n  node [fontname=\"Helvetica\",fontsize=10];\n";
   if (u.E.size() <= detail_limit) {
     detailed(u, out);
   } else {
@@ -156,4 +143,17 @@ void print_stats(const tuua& u, std::ostream& out) {
       << "non-inverting pairs: " << u.I.size() << ", inverting pairs: " << u.II.size() << '\n'
       << "paths: " << u.RO.size() << ", distances: " << u.DELTA.size() << '\n'
       << "scan registers: " << u.SCAN.size() << '\n';
+}
+
+std::string dot_quoted(const std::string& s) {
+  std::string q = "\"";
+  for (char c : s) {
+    if (c == '"' || c == '\\') q += '\\';
+    if (c == '\n') {
+      q += "\\n";
+      continue;
+    }
+    q += c;
+  }
+  return q + '"';
 }

@@ -12,10 +12,15 @@
 
 #include <cstddef>
 #include <ostream>
+#include <string>
 
 #include "model/uua.h"
 
 void write_dot(const tuua& u, std::ostream& out, std::size_t detail_limit = 300);
+
+// `s` as a quoted Graphviz string (quotes and backslashes escaped, line
+// breaks as \n).
+std::string dot_quoted(const std::string& s);
 
 // The sizes of the model's sets and relations, one per line.
 void print_stats(const tuua& u, std::ostream& out);

@@ -2,20 +2,9 @@
 
 #include <string>
 
-namespace {
+#include "model/picture.h"
 
-std::string quoted(const std::string& s) {
-  std::string q = "\"";
-  for (char c : s) {
-    if (c == '"' || c == '\\') q += '\\';
-    if (c == '\n') {
-      q += "\\n";
-      continue;
-    }
-    q += c;
-  }
-  return q + '"';
-}
+namespace {
 
 std::string text_of(const tgnames& names, tid id) {
   auto it = names.find(id);
@@ -25,10 +14,10 @@ std::string text_of(const tgnames& names, tid id) {
 }  // namespace
 
 void write_register_dot(const tuua& u, const tregister_graph& g, std::ostream& out) {
-  out << "digraph " << quoted(u.name + " registers") << " {\n  rankdir=LR;\n"
+  out << "digraph " << dot_quoted(u.name + " registers") << " {\n  rankdir=LR;\n"
       << "  node [fontname=\"Helvetica\",fontsize=10,shape=box];\n";
   for (tid r : g.registers) {
-    out << "  r" << r << " [label=" << quoted(text_of(u.ELN, r) + "\n" + std::to_string(r) + " " + text_of(u.ELT, r));
+    out << "  r" << r << " [label=" << dot_quoted(text_of(u.ELN, r) + "\n" + std::to_string(r) + " " + text_of(u.ELT, r));
     if (text_of(u.ELT, r) == "xdff") {
       out << ",style=filled,fillcolor=\"#ffc857\"";
     } else if (u.SCAN.contains(r)) {

@@ -18,7 +18,7 @@ class tfacts_builder {
  public:
   explicit tfacts_builder(tuua& u) : u_(u) {
     for (const auto& [el, ports] : u.PSI) {
-      for (tid p : ports) owner_[p] = el;
+      for (tid p : ports) owner_.emplace(p, el);  // the first element that lists p
     }
   }
 
@@ -39,6 +39,13 @@ class tfacts_builder {
   }
 
  private:
+  // "port 12 (Y) of element 3 (acc)", "port 1 (clk)" for a unit port.
+  std::string port_text(tid port) const {
+    std::string t = std::to_string(port) + " (" + text_of(u_.GN, port) + ")";
+    if (const tid el = owner(port); el != 0) t += " of " + element_text(u_, el);
+    return t;
+  }
+
   tid owner(tid port) const {
     auto it = owner_.find(port);
     return it == owner_.end() ? 0 : it->second;
@@ -80,7 +87,7 @@ class tfacts_builder {
     }
     for (tid ip : ins) {
       for (tid pi : u_.PI) {
-        if (u_.I.contains(tpair{pi, ip})) add_unique(row.loaded_from, "unit input " + port_text(u_, pi));
+        if (u_.I.contains(tpair{pi, ip})) add_unique(row.loaded_from, "unit input " + port_text(pi));
       }
       if (auto t = u_.TDR.find(ip); t != u_.TDR.end()) {
         for (const std::string& s : registers_of(t->second)) add_unique(row.loaded_from, s);
@@ -88,7 +95,7 @@ class tfacts_builder {
     }
     for (tid op : outs) {
       for (tid po : u_.PO) {
-        if (u_.I.contains(tpair{op, po})) add_unique(row.observed_at, "unit output " + port_text(u_, po));
+        if (u_.I.contains(tpair{op, po})) add_unique(row.observed_at, "unit output " + port_text(po));
       }
       if (auto t = u_.TRV.find(op); t != u_.TRV.end()) {
         for (const std::string& s : registers_of(t->second)) add_unique(row.observed_at, s);
@@ -106,12 +113,12 @@ class tfacts_builder {
     for (tid d : ins) {
       auto it = drivers_.find(d);
       if (it == drivers_.end()) continue;
-      for (tid s : it->second) from += (from.empty() ? "" : ", ") + port_text(u_, s);
+      for (tid s : it->second) from += (from.empty() ? "" : ", ") + port_text(s);
     }
     for (tid q : outs) {
       for (auto c = u_.C.lower_bound(tpair{q, 0}); c != u_.C.end() && c->f == q; ++c) {
         if (c->s != q && (u_.INP.contains(c->s) || u_.PO.contains(c->s))) {
-          to += (to.empty() ? "" : ", ") + port_text(u_, c->s);
+          to += (to.empty() ? "" : ", ") + port_text(c->s);
         }
       }
     }
@@ -135,7 +142,7 @@ class tfacts_builder {
 
   std::string path_text(const tsequence& path) const {
     std::string t;
-    for (tid p : path) t += (t.empty() ? "" : " → ") + port_text(u_, p);
+    for (tid p : path) t += (t.empty() ? "" : " → ") + port_text(p);
     return t;
   }
 
@@ -191,14 +198,5 @@ class tfacts_builder {
 };
 
 }  // namespace
-
-std::string port_text(const tuua& u, tid port) {
-  const std::string name = " (" + text_of(u.GN, port) + ")";
-  if (u.PI.contains(port) || u.PO.contains(port)) return std::to_string(port) + name;
-  for (const auto& [el, ports] : u.PSI) {
-    if (ports.contains(port)) return std::to_string(port) + name + " of " + element_text(u, el);
-  }
-  return std::to_string(port) + name;
-}
 
 tunit_facts gather_facts(tuua& u, std::size_t loop_limit) { return tfacts_builder(u).build(loop_limit); }

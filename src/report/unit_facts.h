@@ -42,6 +42,3 @@ struct tunit_facts {
 // scans on `u` (which their indexing lookups may change) when the model has
 // paths and no register inserted by the loop cutting.
 tunit_facts gather_facts(tuua& u, std::size_t loop_limit = 500);
-
-// "port 12 (Y) of element 3 (acc)", "unit input 1 (clk)".
-std::string port_text(const tuua& u, tid port);
