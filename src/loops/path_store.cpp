@@ -4,10 +4,16 @@
 #include <cassert>
 #include <iterator>
 
+#include "loops/find_port.h"
+
 tpathstore::tpathstore(tro& RO, const tportslots& watched)
-    : watched_(watched), starting_(watched.size()), ending_(watched.size()), passing_(watched.size()) {
+    : watched_(watched),
+      starting_(watched.size()),
+      ending_(watched.size()),
+      passing_(watched.size()),
+      rules_at_(watched.size()) {
   entries_.reserve(RO.size());
-  for (auto& [key, seq] : RO) entries_.push_back({key, true, &seq});
+  for (auto& [key, seq] : RO) entries_.push_back({key, true, false, 0, &seq});
   taken_ = static_cast<tidx>(entries_.size());
   for (tidx e = 0; e < taken_; ++e) index(e);
 }
@@ -19,26 +25,112 @@ void tpathstore::list(tlists& lists, tid port, tidx e) {
   if (ids.empty() || ids.back() != e) ids.push_back(e);
 }
 
+void tpathstore::note(tid port) {
+  const auto now = static_cast<std::uint32_t>(rules_.size());
+  if (port >= 0 && port < kTable) {
+    const auto i = static_cast<std::size_t>(port);
+    if (i >= first_on_path_.size()) first_on_path_.resize(i + 1, kNever);
+    if (first_on_path_[i] == kNever) first_on_path_[i] = now;
+  } else {
+    far_first_on_path_.try_emplace(port, now);
+  }
+}
+
+std::uint32_t tpathstore::first_on_path(tid port) const {
+  if (port >= 0 && port < kTable) {
+    const auto i = static_cast<std::size_t>(port);
+    return i < first_on_path_.size() ? first_on_path_[i] : kNever;
+  }
+  auto it = far_first_on_path_.find(port);
+  return it == far_first_on_path_.end() ? kNever : it->second;
+}
+
+void tpathstore::note_ports(const tsequence& s) {
+  for (tid p : s) note(p);
+}
+
 void tpathstore::index(tidx e) {
   const tentry& en = entries_[e];
   list(starting_, en.key.f, e);
   list(ending_, en.key.s, e);
   for (tid p : *en.seq) list(passing_, p, e);
+  note_ports(*en.seq);
 }
 
 void tpathstore::add(tpair key, tsequence seq) {
   assert(entries_.size() < UINT32_MAX);
   added_.push_back(std::move(seq));
-  entries_.push_back({key, true, &added_.back()});
+  entries_.push_back({key, true, false, static_cast<std::uint32_t>(rules_.size()), &added_.back()});
   index(static_cast<tidx>(entries_.size() - 1));
 }
 
 void tpathstore::remove(tidx e) { entries_[e].live = false; }
 
-void tpathstore::grow(tidx e, tsequence seq, tid p, tid q) {
-  *entries_[e].seq = std::move(seq);
-  list(passing_, p, e);
-  list(passing_, q, e);
+bool tpathstore::changes(const tsequence& s, const trule& r) {
+  const tid* const begin = s.data();
+  const tid* const end = begin + s.size();
+  for (const tid* at = find_port(begin, end, r.port); at != end; at = find_port(at + 1, end, r.port)) {
+    if (at == begin || at[-1] != r.q) return true;
+  }
+  return false;
+}
+
+void tpathstore::pass_through(tid port, tid p, tid q, std::vector<tidx>& changed) {
+  std::vector<tidx> ids;
+  passing(port, ids);
+  // An entry that lacks some rules is changed by this one when `q` cannot
+  // stand before its pass: when `q` came on a path only after the last rule
+  // (in the entries just added, which hold every rule and are looked at
+  // port by port), or not at all.  A new register's ports are new, so this
+  // is the rule; otherwise the entries get their rules first.
+  const auto now = static_cast<std::uint32_t>(rules_.size());
+  const std::uint32_t since = first_on_path(q);
+  const bool fresh = since == kNever || since >= now;
+  const trule rule{port, p, q};
+  for (tidx e : ids) {
+    if (!fresh) materialize(e);
+    if (entries_[e].rules < now || changes(*entries_[e].seq, rule)) {
+      entries_[e].pending = true;
+      changed.push_back(e);
+      list(passing_, p, e);
+      list(passing_, q, e);
+    }
+  }
+  std::uint32_t slot = watched_.slot(port);
+  assert(slot != tportslots::NONE);
+  note(p);
+  note(q);
+  rules_at_[slot].push_back(now);
+  rules_.push_back(rule);
+}
+
+void tpathstore::emit(tid port, std::uint32_t first) {
+  std::uint32_t slot = watched_.slot(port);
+  if (slot != tportslots::NONE) {
+    const std::vector<std::uint32_t>& rs = rules_at_[slot];
+    for (auto it = std::lower_bound(rs.begin(), rs.end(), first); it != rs.end(); ++it) {
+      const trule& r = rules_[*it];
+      if (!scratch_.empty() && scratch_.back() == r.q) continue;
+      emit(r.p, *it + 1);
+      emit(r.q, *it + 1);
+    }
+  }
+  scratch_.push_back(port);
+}
+
+void tpathstore::materialize(tidx e) {
+  tentry& en = entries_[e];
+  const auto all = static_cast<std::uint32_t>(rules_.size());
+  if (!en.pending) {
+    en.rules = all;  // no rule since the last one it holds concerns it
+    return;
+  }
+  const tsequence& s = *en.seq;
+  scratch_.clear();
+  for (tid p : s) emit(p, en.rules);
+  *en.seq = scratch_;  // exactly as large as it must be
+  en.rules = all;
+  en.pending = false;
 }
 
 void tpathstore::collect(tlists& lists, tid port, std::vector<tidx>& out) {
@@ -52,6 +144,10 @@ void tpathstore::collect(tlists& lists, tid port, std::vector<tidx>& out) {
 }
 
 void tpathstore::restore(tro& RO) {
+  // Every rule first: erasing from RO moves the sequences in its nodes.
+  for (tidx e = 0; e < entries_.size(); ++e) {
+    if (entries_[e].live) materialize(e);
+  }
   tidx e = 0;
   for (auto it = RO.begin(); it != RO.end(); ++e) it = entries_[e].live ? std::next(it) : RO.erase(it);
   // An added entry goes after every entry of its key, which are the entries
@@ -61,4 +157,5 @@ void tpathstore::restore(tro& RO) {
   }
   entries_.clear();
   added_.clear();
+  rules_.clear();
 }

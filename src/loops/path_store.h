@@ -5,14 +5,25 @@
 // them, so RO order is (key, number).
 //
 // The entries of RO stay in RO, which must not change otherwise until
-// restore(): a path that grows is changed in place, a removed entry is only
-// marked dead, and added entries are kept here.  Dead entries leave the
-// lists when the lists are next read.
+// restore(): a removed entry is only marked dead, and added entries are kept
+// here.  Dead entries leave the lists when the lists are next read.
+//
+// A register inserted in front of a port puts its two ports before every
+// pass through that port.  Such a pass rule is recorded once, not written
+// into the millions of paths it concerns: each entry knows how many rules
+// its sequence already holds, and the others are applied when its sequence
+// is next read (seq(), restore()), in one walk over its ports.  Applying the
+// rules late gives the sequences that applying each at once would give: a
+// rule puts its ports before a pass unless its own second port is already
+// there, and the walk sees each pass with everything earlier rules put
+// before it.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <vector>
+
+#include <absl/container/flat_hash_map.h>
 
 #include "loops/port_slots.h"
 #include "model/types.h"
@@ -24,21 +35,30 @@ class tpathstore {
   // O(|RO| + L) for L ports on all paths.
   tpathstore(tro& RO, const tportslots& watched);
 
-  // Removes the dead entries from RO and adds the new ones, in RO order:
-  // O(|RO| + k log |RO|) for k entries added or removed.
+  // Removes the dead entries from RO and adds the new ones, in RO order,
+  // every sequence with all its rules: O(|RO| + L + k log |RO|) for k
+  // entries added or removed.
   void restore(tro& RO);
 
   const tpair& key(tidx e) const { return entries_[e].key; }
-  const tsequence& seq(tidx e) const { return *entries_[e].seq; }
+  // The sequence of `e` with every rule recorded so far.  The reference
+  // stays valid while entries are added.
+  const tsequence& seq(tidx e) {
+    materialize(e);
+    return *entries_[e].seq;
+  }
   // Whether `a` comes before `b` in RO order.
   bool before(tidx a, tidx b) const { return key(a) < key(b) || (key(a) == key(b) && a < b); }
 
   // A new entry, after every existing one of the same key.
   void add(tpair key, tsequence seq);
   void remove(tidx e);
-  // Gives `e` the sequence `seq`, which holds the ports of its old sequence
-  // and besides them at most `p` and `q`.
-  void grow(tidx e, tsequence seq, tid p, tid q);
+
+  // Records the rule: before every pass through `port` not directly behind
+  // `q`, the path now runs through `p` and `q` (the ports of a register
+  // inserted in front of `port`; `q` is a port no path holds yet).  Appends
+  // the live entries whose sequences this changes, in ascending number.
+  void pass_through(tid port, tid p, tid q, std::vector<tidx>& changed);
 
   // Append the live entries, each once, whose key starts at / ends at /
   // whose sequence passes the watched port `port`.  O(k log k) for k
@@ -51,17 +71,42 @@ class tpathstore {
   struct tentry {
     tpair key;
     bool live = true;
-    tsequence* seq;  // in RO, or in added_
+    bool pending = false;     // a rule beyond `rules` changes it
+    std::uint32_t rules = 0;  // the rules its sequence holds: the first so many
+    tsequence* seq;           // in RO, or in added_
+  };
+  struct trule {
+    tid port, p, q;
   };
   using tlists = std::vector<std::vector<tidx>>;  // by slot of the watched port
 
   void list(tlists& lists, tid port, tidx e);
   void index(tidx e);
   void collect(tlists& lists, tid port, std::vector<tidx>& out);
+  void materialize(tidx e);
+  // Appends `port` to scratch_, preceded by the ports of the rules from
+  // `first` on that concern it.
+  void emit(tid port, std::uint32_t first);
+  // Whether the rule changes the (complete) sequence `s`.
+  static bool changes(const tsequence& s, const trule& r);
+  void note_ports(const tsequence& s);
+  void note(tid port);
+  // The number of rules recorded when `port` first came on a path, or kNever.
+  std::uint32_t first_on_path(tid port) const;
 
   const tportslots& watched_;
   std::vector<tentry> entries_;
   tidx taken_ = 0;                 // the entries before this number are in RO
   std::deque<tsequence> added_;    // the paths of the later ones
   tlists starting_, ending_, passing_;
+  std::vector<trule> rules_;
+  std::vector<std::vector<std::uint32_t>> rules_at_;  // rule numbers by slot of their port
+  // For each port some path holds (or held), the number of rules recorded
+  // when it first came on a path: a table for the usual numbers, a hash map
+  // for the rest.
+  static constexpr tid kTable = tid{1} << 24;
+  static constexpr std::uint32_t kNever = UINT32_MAX;
+  std::vector<std::uint32_t> first_on_path_;
+  absl::flat_hash_map<tid, std::uint32_t> far_first_on_path_;
+  tsequence scratch_;
 };

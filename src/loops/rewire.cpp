@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+
 namespace {
 
 std::vector<tid> ports_of(const tro& loopscut) {
@@ -161,7 +162,7 @@ void trewirer::paths(const tcut& c) {
   ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
   for (auto e : ids) {
     const tpair k = paths_.key(e);
-    const tsequence seq = paths_.seq(e);  // add() may move the entries
+    const tsequence& seq = paths_.seq(e);  // add() leaves the sequences where they are
     if (k.f == p2) {
       tsequence s1{np1, np2};
       s1.insert(s1.end(), seq.begin(), seq.end());
@@ -189,27 +190,10 @@ void trewirer::paths(const tcut& c) {
   // the register; each changed path is one step longer.  The order does not
   // matter: the changes are independent and the DELTA increments commute.
   ids.clear();
-  paths_.passing(p2, ids);
+  paths_.pass_through(p2, np1, np2, ids);
   for (auto e : ids) {
-    const tsequence& seq = paths_.seq(e);
-    tsequence grown;
-    bool changed = false;
-    for (std::size_t i = 0; i < seq.size(); ++i) {
-      if (seq[i] == p2 && (i == 0 || seq[i - 1] != np2)) {
-        if (!changed) {
-          grown.reserve(seq.size() + 4);
-          grown.assign(seq.begin(), seq.begin() + static_cast<std::ptrdiff_t>(i));
-          changed = true;
-        }
-        grown.push_back(np1);
-        grown.push_back(np2);
-      }
-      if (changed) grown.push_back(seq[i]);
-    }
-    if (!changed) continue;
     auto d = uua_.DELTA.find(paths_.key(e));
     if (d != uua_.DELTA.end()) d->second = plus1(d->second);
-    paths_.grow(e, std::move(grown), np1, np2);
   }
 
   paths_.add({np1, p1}, {np1, p1});
