@@ -53,7 +53,9 @@ using tbtree_multimap = absl::btree_multimap<K, V, std::less<K>, tpool_allocator
 
 using telset = tbtree_set<tid>;
 using tpairset = tbtree_set<tpair>;
-using tsequence = std::vector<tid>;
+// A path's ports: tens of millions of small arrays on large units, so they
+// come from the model's pool too.
+using tsequence = std::vector<tid, tpool_allocator<tid>>;
 using tro = tbtree_multimap<tpair, tsequence>;
 using tdelta = tbtree_map<tpair, std::int32_t>;
 using tgnames = tbtree_map<tid, std::string>;
