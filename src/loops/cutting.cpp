@@ -138,12 +138,26 @@ void add_register(tuua& uua, const tnewids& ids, unsigned regadds, tid port1, st
 
 void cut_loops(tuua& uua, const tro& loopscut, const trandom& rnd, std::ostream& out) {
   out << "Preparing new register and his ports... \n";
+  // The connection of each loop is drawn first, in the order of the loops
+  // (the draws do not depend on the cuts), so that the rewiring watches
+  // only the ports that a cut can meet.
+  std::vector<std::optional<std::size_t>> choice;
+  std::vector<tid> ends;
+  choice.reserve(loopscut.size());
+  for (const auto& [key, seq] : loopscut) {
+    choice.push_back(cut_index(seq.size(), rnd));
+    if (choice.back()) {
+      ends.push_back(seq[*choice.back()]);
+      ends.push_back(seq[*choice.back() + 1]);
+    }
+  }
   tnewids ids = first_ids(uua);
   unsigned regadds = 0;
   std::optional<trewirer> rewirer;  // built at the first cut that is made
+  std::size_t i = 0;
   for (const auto& [key, seq] : loopscut) {
     out << 'R' << ids.reg << '(' << ids.port1 << ',' << ids.port2 << ',' << ids.port3 << ")-";
-    std::optional<std::size_t> x = cut_index(seq.size(), rnd);
+    const std::optional<std::size_t> x = choice[i++];
     if (!x) {
       out << "connection error, cannot be break here!!\n";
       continue;
@@ -163,7 +177,7 @@ void cut_loops(tuua& uua, const tro& loopscut, const trandom& rnd, std::ostream&
     const tcut cut{port1, port2, static_cast<tid>(ids.port1), static_cast<tid>(ids.port2),
                    static_cast<tid>(ids.port3)};
     out << "C(" << port1 << ',' << cut.newport1 << ';' << port2 << ',' << cut.newport2 << "),";
-    if (!rewirer) rewirer.emplace(uua, loopscut);
+    if (!rewirer) rewirer.emplace(uua, ends);
     rewirer->rewire(cut, out);
     ids.advance();
     out << '\n';

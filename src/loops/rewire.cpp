@@ -6,12 +6,6 @@
 
 namespace {
 
-std::vector<tid> ports_of(const tro& loopscut) {
-  std::vector<tid> ports;
-  for (const auto& [key, seq] : loopscut) ports.insert(ports.end(), seq.begin(), seq.end());
-  return ports;
-}
-
 // One more step on a path; "no path" stays "no path".
 std::int32_t plus1(std::int32_t d) { return d == NOPATH ? d : d + 1; }
 
@@ -26,9 +20,9 @@ void derive_delta(tdelta& DELTA, tpair from, tpair to, bool extra) {
 
 }  // namespace
 
-trewirer::trewirer(tuua& uua, const tro& loopscut)
+trewirer::trewirer(tuua& uua, std::vector<tid> ends)
     : uua_(uua),
-      watched_(ports_of(loopscut)),
+      watched_(std::move(ends)),
       C_(uua.C, watched_),
       I_(uua.I, watched_),
       II_(uua.II, watched_),

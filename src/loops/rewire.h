@@ -7,14 +7,15 @@
 // nodes and paths of the ports concerned; indexes over the model find them,
 // so that one cut costs about the size of what it changes: C, I and II by
 // second port, V by port, the paths by first port, last port and the ports
-// they pass.  Only the ports of the cut list are watched, since the cut
-// connections come from there.  From the construction of a trewirer until
+// they pass.  Only the ends of the connections that may be cut are
+// watched.  From the construction of a trewirer until
 // finish(), RO lacks the paths added by the cuts and still holds those they
 // removed, and C lacks the clock pairs that hold no watched port (no cut can
 // meet them).
 #pragma once
 
 #include <ostream>
+#include <vector>
 
 #include "loops/clock_ports.h"
 #include "loops/node_index.h"
@@ -31,8 +32,9 @@ struct tcut {
 
 class trewirer {
  public:
-  // Builds the indexes: O(size of the model) once.
-  trewirer(tuua& uua, const tro& loopscut);
+  // Builds the indexes for cuts of connections between the ports `ends`
+  // (in any order, repetitions allowed): O(size of the model) once.
+  trewirer(tuua& uua, std::vector<tid> ends);
   trewirer(const trewirer&) = delete;  // the indexes refer to watched_
   trewirer& operator=(const trewirer&) = delete;
 
