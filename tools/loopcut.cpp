@@ -25,7 +25,9 @@ int main(int argc, char** argv) {
   tmea = now_timeb();
   // Memory running out ends the run with a message, not by the system's hand.
   guard_address_space();
-  int rc = kovrin_run_guarded(uua, argv[1], std::cout, [] { return static_cast<unsigned>(std::rand()); });
+  // The model is not used after the run: its paths need not be built.
+  int rc = kovrin_run_guarded(
+      uua, argv[1], std::cout, [] { return static_cast<unsigned>(std::rand()); }, false);
   int tds = 0, tdms = 0;
   get_tdelta(tmea, tds, tdms);
   std::cout << "Analysis finished @ ";

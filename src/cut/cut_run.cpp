@@ -20,8 +20,10 @@ int cut_run(tuua& uua, const tcut_options& opt, std::ostream& out, std::string& 
   const std::string name = opt.output.empty() ? output_name(opt.model) : opt.output;
   if (!opt.fewest) {
     std::srand(opt.seed);
-    cut_loops(uua, loopscut, [] { return static_cast<unsigned>(std::rand()); }, out);
-    return write_model_file(uua, name, out);
+    tcutting pending = cut_loops_pending(uua, loopscut, [] { return static_cast<unsigned>(std::rand()); }, out);
+    int rc = write_model_file(uua, name, out, pending.paths());
+    if (pending.paths() != nullptr) uua.RO.clear();
+    return rc;
   }
   tfewest_cuts cuts = fewest_cuts(uua, loopscut, tdeadline::after(opt.time_limit));
   // One two-port loop per chosen connection: the cutting takes its only pair.

@@ -26,4 +26,6 @@ struct tcut_options {
 // 0 when the run reached its end, 2 when the model could not be loaded or
 // the output could not be written.  With `fewest`, `last` receives the line
 // "registers inserted: ..." (without its line end) that ends the transcript.
+// Without `fewest`, `uua` ends with an empty RO (the paths are written
+// straight from the cutting).
 int cut_run(tuua& uua, const tcut_options& opt, std::ostream& out, std::string& last);

@@ -136,7 +136,26 @@ void add_register(tuua& uua, const tnewids& ids, unsigned regadds, tid port1, st
 
 }  // namespace
 
+tcutting::tcutting() = default;
+tcutting::tcutting(std::unique_ptr<trewirer> rewirer) : rewirer_(std::move(rewirer)) {
+  if (rewirer_) rewirer_->finish_connections();
+}
+tcutting::tcutting(tcutting&&) noexcept = default;
+tcutting& tcutting::operator=(tcutting&&) noexcept = default;
+tcutting::~tcutting() = default;
+
+tro_source* tcutting::paths() { return rewirer_ ? &rewirer_->paths() : nullptr; }
+
+void tcutting::finish(tuua&) {
+  if (rewirer_) rewirer_->finish_paths();
+  rewirer_.reset();
+}
+
 void cut_loops(tuua& uua, const tro& loopscut, const trandom& rnd, std::ostream& out) {
+  cut_loops_pending(uua, loopscut, rnd, out).finish(uua);
+}
+
+tcutting cut_loops_pending(tuua& uua, const tro& loopscut, const trandom& rnd, std::ostream& out) {
   out << "Preparing new register and his ports... \n";
   // The connection of each loop is drawn first, in the order of the loops
   // (the draws do not depend on the cuts), so that the rewiring watches
@@ -153,7 +172,7 @@ void cut_loops(tuua& uua, const tro& loopscut, const trandom& rnd, std::ostream&
   }
   tnewids ids = first_ids(uua);
   unsigned regadds = 0;
-  std::optional<trewirer> rewirer;  // built at the first cut that is made
+  std::unique_ptr<trewirer> rewirer;  // built at the first cut that is made
   std::size_t i = 0;
   for (const auto& [key, seq] : loopscut) {
     out << 'R' << ids.reg << '(' << ids.port1 << ',' << ids.port2 << ',' << ids.port3 << ")-";
@@ -177,12 +196,12 @@ void cut_loops(tuua& uua, const tro& loopscut, const trandom& rnd, std::ostream&
     const tcut cut{port1, port2, static_cast<tid>(ids.port1), static_cast<tid>(ids.port2),
                    static_cast<tid>(ids.port3)};
     out << "C(" << port1 << ',' << cut.newport1 << ';' << port2 << ',' << cut.newport2 << "),";
-    if (!rewirer) rewirer.emplace(uua, ends);
+    if (!rewirer) rewirer = std::make_unique<trewirer>(uua, ends);
     rewirer->rewire(cut, out);
     ids.advance();
     out << '\n';
   }
-  if (rewirer) rewirer->finish();
+  return tcutting(std::move(rewirer));
 }
 
 std::string output_name(const std::string& nunit) {
@@ -191,13 +210,13 @@ std::string output_name(const std::string& nunit) {
   return nunit.substr(0, nunit.find('.', file)) + "_noloop.ufm";
 }
 
-int write_output(const tuua& uua, const std::string& nunit, std::ostream& out) {
-  return write_model_file(uua, output_name(nunit), out);
+int write_output(const tuua& uua, const std::string& nunit, std::ostream& out, tro_source* ro) {
+  return write_model_file(uua, output_name(nunit), out, ro);
 }
 
-int write_model_file(const tuua& uua, const std::string& name, std::ostream& out) {
+int write_model_file(const tuua& uua, const std::string& name, std::ostream& out, tro_source* ro) {
   out << "Writing file (" << name << ") ";
-  terr code = uua.WriteFormalUUA(name);
+  terr code = uua.WriteFormalUUA(name, ro);
   if (code != ERR_OK) {
     out << GetErrStr(code) << "\n\n";
     return 2;

@@ -118,19 +118,46 @@ void tpathstore::emit(tid port, std::uint32_t first) {
   scratch_.push_back(port);
 }
 
+void tpathstore::build(const tentry& en) {
+  scratch_.clear();
+  for (tid p : *en.seq) emit(p, en.rules);
+}
+
 void tpathstore::materialize(tidx e) {
   tentry& en = entries_[e];
   const auto all = static_cast<std::uint32_t>(rules_.size());
-  if (!en.pending) {
-    en.rules = all;  // no rule since the last one it holds concerns it
-    return;
+  if (en.pending) {
+    build(en);
+    *en.seq = scratch_;  // exactly as large as it must be
+    en.pending = false;
   }
-  const tsequence& s = *en.seq;
-  scratch_.clear();
-  for (tid p : s) emit(p, en.rules);
-  *en.seq = scratch_;  // exactly as large as it must be
-  en.rules = all;
-  en.pending = false;
+  en.rules = all;  // no other rule since the last one it holds concerns it
+}
+
+void tpathstore::print_ro(tufm_writer& w) {
+  // The added entries in RO order: by key, equal keys in order of number.
+  std::vector<tidx> added;
+  for (tidx e = taken_; e < entries_.size(); ++e) {
+    if (entries_[e].live) added.push_back(e);
+  }
+  std::stable_sort(added.begin(), added.end(), [&](tidx a, tidx b) { return key(a) < key(b); });
+  auto print = [&](tidx e) {
+    const tentry& en = entries_[e];
+    const tsequence* s = en.seq;
+    if (en.pending) {
+      build(en);
+      s = &scratch_;
+    }
+    w.print_ro_entry(en.key, s->data(), s->data() + s->size());
+  };
+  // Entries of RO before added ones of the same key: they are older.
+  auto next = added.begin();
+  for (tidx e = 0; e < taken_; ++e) {
+    if (!entries_[e].live) continue;
+    for (; next != added.end() && key(*next) < key(e); ++next) print(*next);
+    print(e);
+  }
+  for (; next != added.end(); ++next) print(*next);
 }
 
 void tpathstore::collect(tlists& lists, tid port, std::vector<tidx>& out) {

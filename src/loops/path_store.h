@@ -27,8 +27,9 @@
 
 #include "loops/port_slots.h"
 #include "model/types.h"
+#include "model/writer.h"
 
-class tpathstore {
+class tpathstore : public tro_source {
  public:
   using tidx = std::uint32_t;
 
@@ -39,6 +40,10 @@ class tpathstore {
   // every sequence with all its rules: O(|RO| + L + k log |RO|) for k
   // entries added or removed.
   void restore(tro& RO);
+  // Writes RO as restore() would leave it, without changing anything: the
+  // rules are applied to each sequence as it is written.  O(|RO| + L +
+  // k log k) for k entries added.
+  void print_ro(tufm_writer& w) override;
 
   const tpair& key(tidx e) const { return entries_[e].key; }
   // The sequence of `e` with every rule recorded so far.  The reference
@@ -84,6 +89,8 @@ class tpathstore {
   void index(tidx e);
   void collect(tlists& lists, tid port, std::vector<tidx>& out);
   void materialize(tidx e);
+  // Builds the sequence of `e` with every rule in scratch_.
+  void build(const tentry& en);
   // Appends `port` to scratch_, preceded by the ports of the rules from
   // `first` on that concern it.
   void emit(tid port, std::uint32_t first);

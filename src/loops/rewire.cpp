@@ -30,11 +30,6 @@ trewirer::trewirer(tuua& uua, std::vector<tid> ends)
       clocks_(uua),
       paths_(uua.RO, watched_) {}
 
-void trewirer::finish() {
-  C_.flush();
-  paths_.restore(uua_.RO);
-}
-
 void trewirer::rewire(const tcut& cut, std::ostream& out) {
   // The new register's ports have just been entered into CI and GN.
   for (tid p : {cut.newport1, cut.newport2, cut.newport3}) clocks_.refresh(uua_, p);

@@ -42,8 +42,12 @@ class trewirer {
   // been entered, printing the markers of the steps on `out`.
   void rewire(const tcut& cut, std::ostream& out);
 
-  // Puts RO back into the model; the trewirer is spent.
-  void finish();
+  // Completes C: the model's RO stays as it was before the first cut, and
+  // paths() writes the RO the cuts made (for writing the model at once).
+  void finish_connections() { C_.flush(); }
+  // Then puts the paths into the model's RO; the trewirer is spent.
+  void finish_paths() { paths_.restore(uua_.RO); }
+  tro_source& paths() { return paths_; }
 
  private:
   void connections(const tcut& cut);

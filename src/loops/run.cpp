@@ -12,7 +12,7 @@ void usage(std::ostream& out, const std::string& pname) {
   out << '\n' << pname << " unit\n\n\tunit - filename of unit with .ufm\n";
 }
 
-int kovrin_run(tuua& uua, const std::string& nunit, std::ostream& out, const trandom& rnd) {
+int kovrin_run(tuua& uua, const std::string& nunit, std::ostream& out, const trandom& rnd, bool keep_paths) {
   out << "Loading unit (" << nunit << ")...";
   terr e = uua.LoadFormalUUA(nunit, out);
   if (e != ERR_OK) {
@@ -24,13 +24,22 @@ int kovrin_run(tuua& uua, const std::string& nunit, std::ostream& out, const tra
   tro loopscut;  // the cut list, filled by both scans
   scan_register_loops(uua, loopscut, out);
   scan_virtual_loops(uua, loopscut, out);
-  cut_loops(uua, loopscut, rnd, out);
-  return write_output(uua, nunit, out);
+  // The model is written with the paths as the cuts left them: putting
+  // them back into the model first would only cost time and memory.
+  tcutting cuts = cut_loops_pending(uua, loopscut, rnd, out);
+  int rc = write_output(uua, nunit, out, cuts.paths());
+  if (keep_paths) {
+    cuts.finish(uua);
+  } else if (cuts.paths() != nullptr) {
+    uua.RO.clear();
+  }
+  return rc;
 }
 
-int kovrin_run_guarded(tuua& uua, const std::string& nunit, std::ostream& out, const trandom& rnd) {
+int kovrin_run_guarded(tuua& uua, const std::string& nunit, std::ostream& out, const trandom& rnd,
+                       bool keep_paths) {
   try {
-    return kovrin_run(uua, nunit, out, rnd);
+    return kovrin_run(uua, nunit, out, rnd, keep_paths);
   } catch (const std::bad_alloc&) {
     out << "\nERROR: Not enough memory (limit " << size_text(memory_limit()) << ")\n\n";
     return 2;

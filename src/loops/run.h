@@ -14,11 +14,15 @@ using trandom = std::function<unsigned()>;
 // Runs the whole loop breaking on `uua` for the model file `nunit`, printing
 // the transcript on `out`.  Returns 0 when the run reached its end, 2 when the
 // model could not be loaded or the output model could not be written.
-int kovrin_run(tuua& uua, const std::string& nunit, std::ostream& out, const trandom& rnd);
+// Without `keep_paths`, `uua` ends with an empty RO: the cut model's paths
+// are written straight from the cutting, never built in `uua` (a caller
+// that only wants the file saves that time and memory).
+int kovrin_run(tuua& uua, const std::string& nunit, std::ostream& out, const trandom& rnd, bool keep_paths = true);
 
 // kovrin_run, ended with "ERROR: Not enough memory (…)" and 2 when memory
 // runs out (std::bad_alloc) at any step.
-int kovrin_run_guarded(tuua& uua, const std::string& nunit, std::ostream& out, const trandom& rnd);
+int kovrin_run_guarded(tuua& uua, const std::string& nunit, std::ostream& out, const trandom& rnd,
+                       bool keep_paths = true);
 
 // Prints the usage text for the program path `pname`.
 void usage(std::ostream& out, const std::string& pname);

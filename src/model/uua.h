@@ -10,6 +10,8 @@
 #include "common/errors.h"
 #include "model/types.h"
 
+class tro_source;
+
 class tuua {
  public:
   std::string name;  // the unit's name
@@ -56,7 +58,8 @@ class tuua {
   terr LoadFormalUUA(const std::string& fname, std::ostream& out = std::cout);
 
   // Writes the model file; returns 0, 3 (cannot create) or 4 (write failed).
-  terr WriteFormalUUA(const std::string& fname) const;
+  // With `ro`, RO's entries come from there instead of the field.
+  terr WriteFormalUUA(const std::string& fname, tro_source* ro = nullptr) const;
   // Writes the whole model text to `f`.
   void print_uua(std::ostream& f) const;
 

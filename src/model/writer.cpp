@@ -104,12 +104,7 @@ void tufm_writer::print_pairstrmap(const tpairstrmap& pm) {
 }
 
 void tufm_writer::print_ro(const tro& ro) {
-  for (const auto& [p, seq] : ro) {
-    pair(p);
-    f.put('-');
-    print_sequence(seq);
-    f.put(';');
-  }
+  for (const auto& [p, seq] : ro) print_ro_entry(p, seq.data(), seq.data() + seq.size());
   f.put('.');
 }
 
@@ -153,7 +148,7 @@ void tufm_writer::print_width(const tidintmap& width) {
   f.put('.');
 }
 
-void tufm_writer::print_uua(const tuua& u) {
+void tufm_writer::print_uua(const tuua& u, tro_source* ro) {
   f.put("# Ostrand's RTL formal model description file\n# Version 1.0\n\n$NAME: ");
   print_str(u.name);
   f.put("\n\n");
@@ -187,7 +182,14 @@ void tufm_writer::print_uua(const tuua& u) {
   section("EG", [&] { print_gnames(u.EG); });
   section("PG", [&] { print_gnames(u.PG); });
   section("CG", [&] { print_pairstrmap(u.CG); });
-  section("RO", [&] { print_ro(u.RO); });
+  section("RO", [&] {
+    if (ro == nullptr) {
+      print_ro(u.RO);
+    } else {
+      ro->print_ro(*this);
+      f.put('.');
+    }
+  });
   section("DELTA", [&] { print_delta(u.DELTA); });
   section("TDR", [&] { print_idsetmap(u.TDR); });
   section("TRV", [&] { print_idsetmap(u.TRV); });
@@ -202,13 +204,13 @@ void tuua::print_uua(std::ostream& f) const {
 }
 
 // A failed write leaves an old file as it was (see tsafe_output).
-terr tuua::WriteFormalUUA(const std::string& fname) const {
+terr tuua::WriteFormalUUA(const std::string& fname, tro_source* ro) const {
   tsafe_output out;
   if (!out.open(fname)) return ERR_CREATE;
   bool failed;
   {
     tsink sink(out.fd());
-    tufm_writer(sink).print_uua(*this);
+    tufm_writer(sink).print_uua(*this, ro);
     sink.flush();
     failed = sink.failed();
   }

@@ -13,6 +13,16 @@
 #include "model/types.h"
 
 class tuua;
+class tufm_writer;
+
+// The paths of a model kept outside its RO while the model is written (the
+// loop cutting keeps the paths it changes and adds to itself).
+class tro_source {
+ public:
+  virtual ~tro_source() = default;
+  // Writes every entry of RO in RO order through tufm_writer::print_ro_entry.
+  virtual void print_ro(tufm_writer& w) = 0;
+};
 
 // Buffered output to a file descriptor or a stream; remembers a failed write.
 class tsink {
@@ -72,7 +82,8 @@ class tufm_writer {
  public:
   explicit tufm_writer(tsink& out) : f(out) {}
 
-  void print_uua(const tuua& u);
+  // The model; its RO from `ro` when that is given.
+  void print_uua(const tuua& u, tro_source* ro = nullptr);
 
   static std::string format_str(std::string_view str);
   void print_str(std::string_view str);  // format_str, written directly
@@ -83,6 +94,13 @@ class tufm_writer {
   void print_pairset(const tpairset& pairset);
   void print_pairstrmap(const tpairstrmap& pm);
   void print_ro(const tro& ro);
+  // One entry of RO: "a,b-p,q,.;".
+  void print_ro_entry(const tpair& key, const tid* b, const tid* e) {
+    pair(key);
+    f.put('-');
+    for (; b != e; ++b) num_sep(*b, ',');
+    f.put(".;");
+  }
   void print_delta(const tdelta& delta);
   void print_mi(const tmi& mi);
   void print_width(const tidintmap& width);

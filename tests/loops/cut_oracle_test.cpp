@@ -6,6 +6,8 @@
 
 #include "loops/cut_literal.h"
 #include "loops/cut_models.h"
+#include "loops/cutting.h"
+#include "model/writer.h"
 
 namespace {
 
@@ -34,6 +36,25 @@ TEST(CutOracle, SameAsPlainWalksOnModelsWithFaults) {
 
 TEST(CutOracle, SameAsPlainWalksOnReadableModels) {
   for (unsigned seed = 1; seed <= 1000; ++seed) compare(seed, {.readable = true});
+}
+
+// The model written straight from the cutting (its paths never put back)
+// is the model written after putting them back.
+TEST(CutOracle, PathsWrittenFromTheCuttingAsFromTheModel) {
+  for (unsigned seed = 1; seed <= 2000; ++seed) {
+    tuua u;
+    tro list;
+    random_model(seed, {.readable = seed % 2 == 0}, u, list);
+    std::ostringstream out;
+    tcutting cuts = cut_loops_pending(u, list, seeded(seed), out);
+    std::ostringstream direct;
+    {
+      tsink sink(direct);
+      tufm_writer(sink).print_uua(u, cuts.paths());
+    }
+    cuts.finish(u);
+    ASSERT_EQ(direct.str(), text(u)) << "seed " << seed;
+  }
 }
 
 // The random models do cut: most entries pass, and some meet the faults.
