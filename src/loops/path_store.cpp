@@ -12,7 +12,6 @@ tpathstore::tpathstore(tro& RO, const tportslots& watched)
       ending_(watched.size()),
       passing_(watched.size()),
       rules_at_(watched.size()) {
-  entries_.reserve(RO.size());
   for (auto& [key, seq] : RO) entries_.push_back({key, true, false, 0, &seq});
   taken_ = static_cast<tidx>(entries_.size());
   for (tidx e = 0; e < taken_; ++e) index(e);

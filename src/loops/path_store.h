@@ -102,7 +102,7 @@ class tpathstore : public tro_source {
   std::uint32_t first_on_path(tid port) const;
 
   const tportslots& watched_;
-  std::vector<tentry> entries_;
+  std::deque<tentry> entries_;     // grows by millions: no copying when it does
   tidx taken_ = 0;                 // the entries before this number are in RO
   std::deque<tsequence> added_;    // the paths of the later ones
   tlists starting_, ending_, passing_;

@@ -1,10 +1,22 @@
 #include "loops/rewire.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 
 namespace {
+
+// `before`, then `seq`, then `after`, in an array of exactly that size
+// (millions of paths are copied: no room to spare).
+tsequence joined(std::initializer_list<tid> before, const tsequence& seq, std::initializer_list<tid> after) {
+  tsequence s;
+  s.reserve(before.size() + seq.size() + after.size());
+  s.insert(s.end(), before);
+  s.insert(s.end(), seq.begin(), seq.end());
+  s.insert(s.end(), after);
+  return s;
+}
 
 // One more step on a path; "no path" stays "no path".
 std::int32_t plus1(std::int32_t d) { return d == NOPATH ? d : d + 1; }
@@ -153,24 +165,15 @@ void trewirer::paths(const tcut& c) {
     const tpair k = paths_.key(e);
     const tsequence& seq = paths_.seq(e);  // add() leaves the sequences where they are
     if (k.f == p2) {
-      tsequence s1{np1, np2};
-      s1.insert(s1.end(), seq.begin(), seq.end());
-      paths_.add({np1, k.s}, std::move(s1));
+      paths_.add({np1, k.s}, joined({np1, np2}, seq, {}));
       derive_delta(uua_.DELTA, k, {np1, k.s}, true);
-      tsequence s2{np2};
-      s2.insert(s2.end(), seq.begin(), seq.end());
-      paths_.add({np2, k.s}, std::move(s2));
+      paths_.add({np2, k.s}, joined({np2}, seq, {}));
       derive_delta(uua_.DELTA, k, {np2, k.s}, false);
     }
     if (k.s == p1) {
-      tsequence s1 = seq;
-      s1.push_back(np1);
-      paths_.add({k.f, np1}, std::move(s1));
+      paths_.add({k.f, np1}, joined({}, seq, {np1}));
       derive_delta(uua_.DELTA, k, {k.f, np1}, false);
-      tsequence s2 = seq;
-      s2.push_back(np1);
-      s2.push_back(np2);
-      paths_.add({k.f, np2}, std::move(s2));
+      paths_.add({k.f, np2}, joined({}, seq, {np1, np2}));
       derive_delta(uua_.DELTA, k, {k.f, np2}, true);
     }
   }
