@@ -1,13 +1,16 @@
 // The model reader's section loop.  A large file is read by two threads: a
-// helper reads from a section start near the middle (found by scanning for
-// the "$" of a key line) to the end into a model of its own, while the
-// calling thread reads from the beginning.  When the calling thread's own
-// reading meets a section start at exactly that offset, everything from
-// there on would read the same as the helper read it (a section's reading
-// depends only on the bytes from its "$" on), so it takes the helper's
-// sections, flags and transcript instead of reading on.  Otherwise (the
-// offset lay inside a string or comment, or reading stopped before it) the
-// helper is stopped and its work dropped.
+// helper reads from a point near the middle to the end into a model of its
+// own, while the calling thread reads from the beginning.  The point is the
+// start of an entry of RO or DELTA when the middle lies in one of those
+// (they are most of a large model), else a section start (found by scanning
+// for the "$" of a key line).  When the calling thread's own reading meets
+// an entry of that section (a section) starting at exactly that offset,
+// everything from there on would read the same as the helper read it (an
+// entry's reading depends only on the bytes from its start on, a section's
+// on those from its "$" on), so it takes the helper's entries, sections,
+// flags and transcript instead of reading on.  Otherwise (the offset lay
+// inside a string or comment, or reading stopped before it) the helper is
+// stopped and its work dropped.
 #include <array>
 #include <atomic>
 #include <exception>
@@ -30,6 +33,7 @@ constexpr std::array<std::string_view, 31> kKeys = {
 
 std::atomic<std::uint64_t> split_threshold{std::uint64_t{32} << 20};
 std::atomic<std::uint64_t> shared{0};
+std::atomic<std::uint64_t> shared_entries{0};
 
 int key_index(const std::string& key) {
   for (std::size_t i = 0; i < kKeys.size(); ++i) {
@@ -99,9 +103,15 @@ struct tload_state {
 };
 
 // Reads sections until the input ends or a format error; or, when `stop_at`
-// is not 0, until a section starts at that offset, its "$" read: then true.
-bool read_sections(tscanner& sc, tuua& u, tload_state& st, std::ostream& out, std::uint64_t stop_at) {
+// is not 0, until a section starts at that offset, its "$" read, or (with
+// `entry`) an entry of that section starts there: then true.
+bool read_sections(tscanner& sc, tuua& u, tload_state& st, std::ostream& out, std::uint64_t stop_at,
+                   tentry_split::tkind entry = tentry_split::none) {
   tufm_reader rd(sc);
+  if (entry != tentry_split::none) {
+    rd.stop_entries_at(entry == tentry_split::ro ? tufm_reader::tlist::ro : tufm_reader::tlist::delta, stop_at);
+    stop_at = 0;
+  }
   bool at_dollar = false;  // an unknown section was skipped up to a "$"
   std::string key;
   while (!st.format_error && !sc.failed()) {
@@ -124,20 +134,26 @@ bool read_sections(tscanner& sc, tuua& u, tload_state& st, std::ostream& out, st
     }
     st.met[k] = true;
     st.read[k] = with_field(k, tvalue_reader{rd}, u);
+    if (rd.stopped()) return true;
     if (!st.read[k]) st.format_error = true;
   }
   return false;
 }
 
+constexpr int kRO = 24, kDELTA = 25;
+
 // The second reader: from `from` to the end of the file, on its own thread.
 class thalf_reader {
  public:
-  bool start(const std::string& fname, std::uint64_t from) {
+  // From a section start, or from an entry of RO or DELTA.
+  bool start(const std::string& fname, std::uint64_t from, tentry_split::tkind entry) {
     if (!sc_.open(fname, from)) return false;
     sc_.stop_when(&stop_);
+    entry_ = entry;
     try {
       thread_ = std::thread([this] {
         try {
+          if (entry_ != tentry_split::none && !read_entries()) return;
           read_sections(sc_, part_, st_, transcript_, 0);
         } catch (...) {
           failure_ = std::current_exception();
@@ -156,10 +172,21 @@ class thalf_reader {
     stop_.store(true);
     thread_.join();
   }
-  // Waits for the reading and moves its sections, flags and transcript over.
+  // Waits for the reading and moves its entries, sections, flags and
+  // transcript over.
   bool take(tuua& u, tload_state& st, std::ostream& out) {
     thread_.join();
     if (failure_) std::rethrow_exception(failure_);
+    if (entry_ == tentry_split::ro) {
+      for (auto& [key, seq] : ro_) u.RO.emplace_hint(u.RO.end(), key, std::move(seq));
+    } else if (entry_ == tentry_split::delta) {
+      for (const auto& [key, d] : delta_) u.DELTA.emplace_hint(u.DELTA.end(), key, d);
+    }
+    if (entry_ != tentry_split::none) {
+      const int k = entry_ == tentry_split::ro ? kRO : kDELTA;
+      st.read[k] = entries_read_;
+      if (!entries_read_) st.format_error = true;
+    }
     out << transcript_.view();
     for (std::size_t k = 0; k < kKeys.size(); ++k) {
       if (!st_.met[k]) continue;
@@ -167,11 +194,22 @@ class thalf_reader {
       st.met[k] = true;
       st.read[k] = st_.read[k];
     }
-    st.format_error = st_.format_error;
+    st.format_error = st.format_error || st_.format_error;
     return sc_.read_error();
   }
 
  private:
+  // The rest of the section the reading starts in; false when it failed.
+  bool read_entries() {
+    tufm_reader rd(sc_);
+    entries_read_ = entry_ == tentry_split::ro ? rd.read_ro_entries(ro_) : rd.read_delta_entries(delta_);
+    return entries_read_;
+  }
+
+  tentry_split::tkind entry_ = tentry_split::none;
+  tro ro_;          // the entries of the section it starts in
+  tdelta delta_;
+  bool entries_read_ = false;
   tscanner sc_;
   tuua part_;
   tload_state st_;
@@ -185,6 +223,7 @@ class thalf_reader {
 
 void set_split_threshold(std::uint64_t bytes) { split_threshold.store(bytes); }
 std::uint64_t shared_loads() { return shared.load(); }
+std::uint64_t shared_entry_loads() { return shared_entries.load(); }
 
 terr tuua::LoadFormalUUA(const std::string& fname, std::ostream& out) {
   tscanner sc;
@@ -194,13 +233,16 @@ terr tuua::LoadFormalUUA(const std::string& fname, std::ostream& out) {
   bool read_error = false;
   std::uint64_t split = 0;
   thalf_reader second;
+  tentry_split entry;
   if (sc.file_size() >= split_threshold.load()) {
-    split = find_section_split(fname, sc.file_size());
-    if (split != 0 && !second.start(fname, split)) split = 0;
+    entry = find_entry_split(fname, sc.file_size());
+    split = entry.kind != tentry_split::none ? entry.offset : find_section_split(fname, sc.file_size());
+    if (split != 0 && !second.start(fname, split, entry.kind)) split = 0;
   }
-  if (read_sections(sc, *this, st, out, split)) {
+  if (read_sections(sc, *this, st, out, split, entry.kind)) {
     read_error = second.take(*this, st, out);
     shared.fetch_add(1);
+    if (entry.kind != tentry_split::none) shared_entries.fetch_add(1);
   } else {
     second.drop();
   }

@@ -281,22 +281,31 @@ bool tufm_reader::get_pairset(tpairset& pairset) {
 
 bool tufm_reader::get_ro(tro& ro) {
   ro.clear();
+  return read_ro_entries(ro);
+}
+
+bool tufm_reader::read_ro_entries(tro& ro) {
   tid a, b;
   tsequence seq;
-  auto entry = [&] {
+  while (!f.failed()) {
+    if (stop_here(tlist::ro)) return false;
     if (!get_id(a) || !skip_char(',') || !get_id(b) || !skip_char('-') || !get_sequence(seq) || !skip_char(';'))
-      return false;
+      break;
     ro.emplace_hint(ro.end(), tpair{a, b}, seq);
-    return true;
-  };
-  UFM_READ_LIST(entry());
+  }
+  return get_char() == '.' && !f.failed();
 }
 
 bool tufm_reader::get_delta(tdelta& delta) {
   delta.clear();
+  return read_delta_entries(delta);
+}
+
+bool tufm_reader::read_delta_entries(tdelta& delta) {
   tid a, b;
   for (;;) {
     if (f.failed()) break;
+    if (stop_here(tlist::delta)) return false;
     const char* p = f.peek();
     if (f.peek_end() - p >= kFastRoom && fast_id(p, a, ',') && fast_id(p, b, '-')) {
       std::int32_t d;

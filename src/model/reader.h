@@ -41,6 +41,20 @@ class tufm_reader {
   bool get_pairset(tpairset& pairset);
   bool get_ro(tro& ro);
   bool get_delta(tdelta& delta);
+  // The entries of RO / DELTA from here on, closing full stop included,
+  // added to what the target holds.
+  bool read_ro_entries(tro& ro);
+  bool read_delta_entries(tdelta& delta);
+
+  // From now on, the reading of RO (of DELTA) stops when an entry would
+  // start at byte `offset` of the input: the reader returns false and
+  // stopped() tells it apart from an error.
+  enum class tlist { ro, delta };
+  void stop_entries_at(tlist list, std::uint64_t offset) {
+    stop_list_ = list;
+    stop_at_ = offset;
+  }
+  bool stopped() const { return stopped_; }
   bool get_miel(tmiel& miel);
   bool get_mi(tmi& mi);
   bool get_width(tidintmap& width);
@@ -65,5 +79,15 @@ class tufm_reader {
   // A token that reads as an identifier (a number greater than 0).
   bool get_id(tid& id);
 
+  // Whether an entry of `list` starting here is where the reading stops.
+  bool stop_here(tlist list) {
+    if (stop_at_ == 0 || stop_list_ != list || f.offset() != stop_at_) return false;
+    stopped_ = true;
+    return true;
+  }
+
   tscanner& f;
+  tlist stop_list_ = tlist::ro;
+  std::uint64_t stop_at_ = 0;
+  bool stopped_ = false;
 };

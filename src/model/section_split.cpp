@@ -94,3 +94,62 @@ std::uint64_t find_section_split(const std::string& fname, std::uint64_t size) {
   }
   return best;
 }
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Digits from p, then `sep`; the position after `sep`, or null.
+const char* digits_then(const char* p, const char* end, char sep) {
+  const char* q = p;
+  while (q < end && is_digit(*q)) ++q;
+  return q > p && q < end && *q == sep ? q + 1 : nullptr;
+}
+
+// What kind of entry starts at p (after a ";"), judged from the text.
+tentry_split::tkind entry_at(const char* b, const char* p, const char* end) {
+  if (p - b < 2 || p[-1] != ';') return tentry_split::none;
+  const char* q = digits_then(p, end, ',');
+  if (q != nullptr) q = digits_then(q, end, '-');
+  if (q == nullptr || q >= end) return tentry_split::none;
+  if (p[-2] == '.' && (is_digit(*q) || *q == '.')) {
+    // RO: ports with commas up to ".;"; MI and the sets of V have other ones.
+    const char* r = q;
+    while (r < end && (is_digit(*r) || *r == ',')) ++r;
+    return r + 1 < end && r[0] == '.' && r[1] == ';' ? tentry_split::ro : tentry_split::none;
+  }
+  if (is_digit(p[-2]) || p[-2] == 'i') {
+    const char* r = *q == 'i' ? q + 1 : q;
+    while (r < end && is_digit(*r)) ++r;
+    return r < end && r > q && *r == ';' ? tentry_split::delta : tentry_split::none;
+  }
+  return tentry_split::none;
+}
+
+}  // namespace
+
+tentry_split find_entry_split(const std::string& fname, std::uint64_t size) {
+  constexpr std::size_t kWindow = std::size_t{1} << 16;
+  if (size < 4) return {};
+  const std::uint64_t from = size / 2 - 2;  // two bytes before the middle are looked at
+  const int fd = ::open(fname.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::vector<char> buf(kWindow);
+  std::size_t n = 0;
+  while (n < buf.size()) {
+    ssize_t r = ::pread(fd, buf.data() + n, buf.size() - n, static_cast<off_t>(from + n));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    n += static_cast<std::size_t>(r);
+  }
+  ::close(fd);
+  const char* b = buf.data();
+  const char* end = b + n;
+  for (const char* p = b + 2; p < end; ++p) {
+    p = static_cast<const char*>(std::memchr(p, ';', static_cast<std::size_t>(end - p)));
+    if (p == nullptr) break;
+    tentry_split::tkind k = entry_at(b, p + 1, end);
+    if (k != tentry_split::none) return {k, from + static_cast<std::uint64_t>(p + 1 - b)};
+  }
+  return {};
+}

@@ -77,6 +77,48 @@ TEST(LoadSplit, TwoReadersReadWhatOneReads) {
   EXPECT_GT(shared_loads() - shared_before, cases.size() * 12);
 }
 
+// RO and DELTA are most of a large model: the second reader starts at an
+// entry of theirs near the middle.  Entries that fail, keys met on both
+// sides, comments, a section met again and a cut-off list, wherever the
+// middle falls.
+TEST(LoadSplit, TwoReadersShareALongSection) {
+  auto ro = [](int n, const std::string& extra_at_70) {
+    std::string t = "$RO: ";
+    for (int i = 1; i <= n; ++i) {
+      if (i == n * 7 / 10) t += extra_at_70;
+      t += std::to_string(i % 9 + 1) + "," + std::to_string(i) + "-" + std::to_string(i) + ",7,8,.;";
+    }
+    return t + ".\n";
+  };
+  auto delta = [](int n, const std::string& extra_at_70) {
+    std::string t = "$DELTA: ";
+    for (int i = 1; i <= n; ++i) {
+      if (i == n * 7 / 10) t += extra_at_70;
+      t += std::to_string(i) + "," + std::to_string(i % 5 + 1) + "-" + (i % 4 == 0 ? std::string("i") : std::to_string(i)) + ";";
+    }
+    return t + ".\n";
+  };
+  const std::string no_ro = sections_except({"RO"});
+  const std::string no_delta = sections_except({"DELTA"});
+  std::vector<std::pair<std::string, std::string>> cases = {
+      {"a long RO", no_ro + ro(120, "")},
+      {"a long DELTA", no_delta + delta(150, "")},
+      {"a long RO, then DELTA", sections_except({"RO", "DELTA"}) + ro(80, "") + delta(80, "")},
+      {"an RO entry that fails late", no_ro + ro(120, "3,4-1,0,.;")},
+      {"a DELTA entry that fails late", no_delta + delta(150, "3,0-1;")},
+      {"a DELTA value that is no number", no_delta + delta(150, "3,4-x;")},
+      {"a DELTA key met on both sides", no_delta + delta(40, "") + delta(150, "1,2-77;")},
+      {"RO keys met on both sides", no_ro + ro(120, "1,1-9,.;2,2-9,.;")},
+      {"a comment among the entries", no_ro + ro(120, "# a comment;1,2-3,.;\n")},
+      {"RO met again later", no_ro + ro(120, "") + "$RO: 5,6-5,6,.;.\n"},
+      {"a cut-off RO", no_ro + ro(120, "").substr(0, 900)},
+      {"a cut-off DELTA", no_delta + delta(150, "").substr(0, 1200)},
+  };
+  const std::uint64_t shared_before = shared_entry_loads();
+  for (const auto& [what, text] : cases) expect_same_either_way(text, what);
+  EXPECT_GT(shared_entry_loads() - shared_before, cases.size() * 4);
+}
+
 TEST(LoadSplit, RandomModelsReadTheSameByTwoReaders) {
   for (unsigned seed = 1; seed <= 5; ++seed) {
     ufm_test::trandom_model gen(seed);
