@@ -29,6 +29,8 @@ class tsink {
  public:
   explicit tsink(int fd) : fd_(fd) {}
   explicit tsink(std::ostream& os) : os_(&os) {}
+  // Appends to `s`.
+  explicit tsink(std::string& s) : str_(&s) {}
   tsink(const tsink&) = delete;
   tsink& operator=(const tsink&) = delete;
   ~tsink() { flush(); }
@@ -73,6 +75,7 @@ class tsink {
 
   int fd_ = -1;
   std::ostream* os_ = nullptr;
+  std::string* str_ = nullptr;
   std::unique_ptr<char[]> buf_ = std::make_unique_for_overwrite<char[]>(kSize);  // not zeroed
   std::size_t n_ = 0;
   bool failed_ = false;
@@ -102,6 +105,19 @@ class tufm_writer {
     f.put(".;");
   }
   void print_delta(const tdelta& delta);
+  void print_delta_entry(const tpair& p, std::int32_t d) {
+    char* q = f.reserve(48);
+    q = tsink::num(q, p.f);
+    *q++ = ',';
+    q = tsink::num(q, p.s);
+    *q++ = '-';
+    if (d == NOPATH)
+      *q++ = 'i';
+    else
+      q = tsink::num(q, d);
+    *q++ = ';';
+    f.commit(q);
+  }
   void print_mi(const tmi& mi);
   void print_width(const tidintmap& width);
 

@@ -255,6 +255,27 @@ TEST(Writer, WritingTwiceGivesTheSameBytes) {
   EXPECT_EQ(model_text(u), model_text(u));
 }
 
+// Long lists are written by two threads in blocks: every entry in its place,
+// equal keys of RO in insertion order, for lengths around the block sizes.
+TEST(Writer, LongListsInOrder) {
+  for (int n : {(1 << 18) - 1, 1 << 18, (1 << 18) + (1 << 14) * 3 + 5}) {
+    tuua u;
+    std::string ro = "$RO: ", delta = "$DELTA: ";
+    for (int i = 0; i < n; ++i) {
+      const tid a = i / 7 + 1, b = i % 7 + 1;
+      const std::int32_t d = i % 11 == 0 ? NOPATH : i;
+      u.DELTA.emplace_hint(u.DELTA.end(), tpair{a, b}, d);
+      delta += std::to_string(a) + "," + std::to_string(b) + "-" + (d == NOPATH ? "i" : std::to_string(d)) + ";";
+      const tid k = i / 3 + 1;  // three paths per key
+      u.RO.emplace_hint(u.RO.end(), tpair{k, k}, tsequence{k, i + 1});
+      ro += std::to_string(k) + "," + std::to_string(k) + "-" + std::to_string(k) + "," + std::to_string(i + 1) + ",.;";
+    }
+    const std::string text = model_text(u);
+    EXPECT_NE(text.find(ro + ".\n"), std::string::npos) << n;
+    EXPECT_NE(text.find(delta + ".\n"), std::string::npos) << n;
+  }
+}
+
 TEST(Writer, ReplacesAnExistingFile) {
   const std::string path = write_file("existing.ufm", std::string(100000, 'x'));
   ASSERT_EQ(tuua{}.WriteFormalUUA(path), ERR_OK);
