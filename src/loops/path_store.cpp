@@ -12,7 +12,7 @@ tpathstore::tpathstore(tro& RO, const tportslots& watched)
       ending_(watched.size()),
       passing_(watched.size()),
       rules_at_(watched.size()) {
-  for (auto& [key, seq] : RO) entries_.push_back({key, true, false, 0, &seq});
+  for (auto& [key, seq] : RO) entries_.push_back({key, &seq});
   taken_ = static_cast<tidx>(entries_.size());
   for (tidx e = 0; e < taken_; ++e) index(e);
 }
@@ -52,14 +52,32 @@ void tpathstore::index(tidx e) {
   const tentry& en = entries_[e];
   list(starting_, en.key.f, e);
   list(ending_, en.key.s, e);
-  for (tid p : *en.seq) list(passing_, p, e);
-  note_ports(*en.seq);
+  each_port(en, [&](tid p) { list(passing_, p, e); });
+  if (en.nextra == 0) {
+    note_ports(*en.seq);
+  } else {
+    for (std::uint8_t i = 0; i < en.nextra; ++i) note(en.extra[i]);  // the rest are noted
+  }
 }
 
 void tpathstore::add(tpair key, tsequence seq) {
   assert(entries_.size() < UINT32_MAX);
   added_.push_back(std::move(seq));
-  entries_.push_back({key, true, false, static_cast<std::uint32_t>(rules_.size()), &added_.back()});
+  tentry en{key, &added_.back()};
+  en.rules = static_cast<std::uint32_t>(rules_.size());
+  entries_.push_back(en);
+  index(static_cast<tidx>(entries_.size() - 1));
+}
+
+void tpathstore::add_copy(tpair key, tidx from, std::initializer_list<tid> extra, bool after) {
+  assert(entries_.size() < UINT32_MAX && extra.size() >= 1 && extra.size() <= 2);
+  materialize(from);  // its sequence as it stands now, of its own
+  entries_[from].lent = true;
+  tentry en{key, entries_[from].seq};
+  en.rules = static_cast<std::uint32_t>(rules_.size());
+  for (tid p : extra) en.extra[en.nextra++] = p;
+  en.after = after;
+  entries_.push_back(en);
   index(static_cast<tidx>(entries_.size() - 1));
 }
 
@@ -88,7 +106,17 @@ void tpathstore::pass_through(tid port, tid p, tid q, std::vector<tidx>& changed
   const trule rule{port, p, q};
   for (tidx e : ids) {
     if (!fresh) materialize(e);
-    if (entries_[e].rules < now || changes(*entries_[e].seq, rule)) {
+    const tentry& en = entries_[e];
+    bool changed_here = en.rules < now;
+    if (!changed_here) {
+      const tsequence* s = en.seq;
+      if (en.nextra != 0) {
+        build(en);
+        s = &scratch_;
+      }
+      changed_here = changes(*s, rule);
+    }
+    if (changed_here) {
       entries_[e].pending = true;
       changed.push_back(e);
       list(passing_, p, e);
@@ -119,15 +147,23 @@ void tpathstore::emit(tid port, std::uint32_t first) {
 
 void tpathstore::build(const tentry& en) {
   scratch_.clear();
-  for (tid p : *en.seq) emit(p, en.rules);
+  each_port(en, [&](tid p) { emit(p, en.rules); });
 }
 
 void tpathstore::materialize(tidx e) {
   tentry& en = entries_[e];
   const auto all = static_cast<std::uint32_t>(rules_.size());
-  if (en.pending) {
+  if (en.pending || en.nextra != 0) {
     build(en);
-    *en.seq = scratch_;  // exactly as large as it must be
+    if (en.nextra != 0 || en.lent) {
+      // Copies keep the ports they share; this entry takes new ones.
+      added_.emplace_back(scratch_.begin(), scratch_.end());
+      en.seq = &added_.back();
+      en.nextra = 0;
+      en.lent = false;
+    } else {
+      *en.seq = scratch_;  // exactly as large as it must be
+    }
     en.pending = false;
   }
   en.rules = all;  // no other rule since the last one it holds concerns it
@@ -143,7 +179,7 @@ void tpathstore::print_ro(tufm_writer& w) {
   auto print = [&](tidx e) {
     const tentry& en = entries_[e];
     const tsequence* s = en.seq;
-    if (en.pending) {
+    if (en.pending || en.nextra != 0) {
       build(en);
       s = &scratch_;
     }
@@ -170,11 +206,18 @@ void tpathstore::collect(tlists& lists, tid port, std::vector<tidx>& out) {
 }
 
 void tpathstore::restore(tro& RO) {
-  // Every rule first: erasing from RO moves the sequences in its nodes.
+  // Every rule and every copy first: erasing from RO moves the sequences in
+  // its nodes.
   for (tidx e = 0; e < entries_.size(); ++e) {
     if (entries_[e].live) materialize(e);
   }
+  // The entries of RO are RO's in order; some took new sequences.
   tidx e = 0;
+  for (auto& [key, seq] : RO) {
+    if (entries_[e].live && entries_[e].seq != &seq) seq = std::move(*entries_[e].seq);
+    ++e;
+  }
+  e = 0;
   for (auto it = RO.begin(); it != RO.end(); ++e) it = entries_[e].live ? std::next(it) : RO.erase(it);
   // An added entry goes after every entry of its key, which are the entries
   // of RO and those added before it: (key, number) order.

@@ -8,6 +8,11 @@
 // restore(): a removed entry is only marked dead, and added entries are kept
 // here.  Dead entries leave the lists when the lists are next read.
 //
+// A copy of a path with one or two ports put before or after it (what a
+// cut adds for the new register's ports) shares the ports of the path it
+// copies: a path whose ports are lent out gets new ones when it next
+// changes, and the copy gets its own only when it is copied in turn.
+//
 // A register inserted in front of a port puts its two ports before every
 // pass through that port.  Such a pass rule is recorded once, not written
 // into the millions of paths it concerns: each entry knows how many rules
@@ -21,6 +26,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <vector>
 
 #include <absl/container/flat_hash_map.h>
@@ -57,6 +63,9 @@ class tpathstore : public tro_source {
 
   // A new entry, after every existing one of the same key.
   void add(tpair key, tsequence seq);
+  // A new entry, after every existing one of the same key, whose sequence
+  // is that of `from` with `extra` (one or two ports) before it or after it.
+  void add_copy(tpair key, tidx from, std::initializer_list<tid> extra, bool after);
   void remove(tidx e);
 
   // Records the rule: before every pass through `port` not directly behind
@@ -75,10 +84,14 @@ class tpathstore : public tro_source {
  private:
   struct tentry {
     tpair key;
+    tsequence* seq;           // in RO, or in added_
+    std::uint32_t rules = 0;  // the rules its sequence holds: the first so many
+    tid extra[2] = {0, 0};    // a copy's own ports, before or after *seq
+    std::uint8_t nextra = 0;  // how many; 0 for a path of its own
+    bool after = false;
     bool live = true;
     bool pending = false;     // a rule beyond `rules` changes it
-    std::uint32_t rules = 0;  // the rules its sequence holds: the first so many
-    tsequence* seq;           // in RO, or in added_
+    bool lent = false;        // copies share *seq
   };
   struct trule {
     tid port, p, q;
@@ -91,6 +104,17 @@ class tpathstore : public tro_source {
   void materialize(tidx e);
   // Builds the sequence of `e` with every rule in scratch_.
   void build(const tentry& en);
+  // Calls f(port) for each port of the sequence of `en` as it stands.
+  template <class F>
+  static void each_port(const tentry& en, F&& f) {
+    if (!en.after) {
+      for (std::uint8_t i = 0; i < en.nextra; ++i) f(en.extra[i]);
+    }
+    for (tid p : *en.seq) f(p);
+    if (en.after) {
+      for (std::uint8_t i = 0; i < en.nextra; ++i) f(en.extra[i]);
+    }
+  }
   // Appends `port` to scratch_, preceded by the ports of the rules from
   // `first` on that concern it.
   void emit(tid port, std::uint32_t first);

@@ -1,22 +1,10 @@
 #include "loops/rewire.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <vector>
 
 
 namespace {
-
-// `before`, then `seq`, then `after`, in an array of exactly that size
-// (millions of paths are copied: no room to spare).
-tsequence joined(std::initializer_list<tid> before, const tsequence& seq, std::initializer_list<tid> after) {
-  tsequence s;
-  s.reserve(before.size() + seq.size() + after.size());
-  s.insert(s.end(), before);
-  s.insert(s.end(), seq.begin(), seq.end());
-  s.insert(s.end(), after);
-  return s;
-}
 
 // One more step on a path; "no path" stays "no path".
 std::int32_t plus1(std::int32_t d) { return d == NOPATH ? d : d + 1; }
@@ -163,17 +151,16 @@ void trewirer::paths(const tcut& c) {
   ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
   for (auto e : ids) {
     const tpair k = paths_.key(e);
-    const tsequence& seq = paths_.seq(e);  // add() leaves the sequences where they are
     if (k.f == p2) {
-      paths_.add({np1, k.s}, joined({np1, np2}, seq, {}));
+      paths_.add_copy({np1, k.s}, e, {np1, np2}, false);
       derive_delta(uua_.DELTA, k, {np1, k.s}, true);
-      paths_.add({np2, k.s}, joined({np2}, seq, {}));
+      paths_.add_copy({np2, k.s}, e, {np2}, false);
       derive_delta(uua_.DELTA, k, {np2, k.s}, false);
     }
     if (k.s == p1) {
-      paths_.add({k.f, np1}, joined({}, seq, {np1}));
+      paths_.add_copy({k.f, np1}, e, {np1}, true);
       derive_delta(uua_.DELTA, k, {k.f, np1}, false);
-      paths_.add({k.f, np2}, joined({}, seq, {np1, np2}));
+      paths_.add_copy({k.f, np2}, e, {np1, np2}, true);
       derive_delta(uua_.DELTA, k, {k.f, np2}, true);
     }
   }
