@@ -131,6 +131,25 @@ void trewirer::clock(const tcut& c) {
   C_.insert({c.newport3, c.newport3});
 }
 
+// DELTA of the key of each entry `ids` (once per entry) one step longer.
+// Millions of entries change at a cut of a busy port: their keys are
+// sorted and DELTA is walked forward, a step at a time while the next key
+// is near, by search otherwise.
+void trewirer::add_one_step(const std::vector<tpathstore::tidx>& ids) {
+  keys_.clear();
+  keys_.reserve(ids.size());
+  for (auto e : ids) keys_.push_back(paths_.key(e));
+  if (!std::is_sorted(keys_.begin(), keys_.end())) std::sort(keys_.begin(), keys_.end());
+  tdelta& DELTA = uua_.DELTA;
+  auto it = DELTA.begin();
+  for (const tpair& k : keys_) {
+    int steps = 0;
+    while (it != DELTA.end() && it->first < k && ++steps <= 8) ++it;
+    if (it != DELTA.end() && it->first < k) it = DELTA.lower_bound(k);
+    if (it != DELTA.end() && it->first == k) it->second = plus1(it->second);
+  }
+}
+
 void trewirer::paths(const tcut& c) {
   const tid p1 = c.port1, p2 = c.port2, np1 = c.newport1, np2 = c.newport2;
   std::vector<tpathstore::tidx> ids;
@@ -170,10 +189,7 @@ void trewirer::paths(const tcut& c) {
   // matter: the changes are independent and the DELTA increments commute.
   ids.clear();
   paths_.pass_through(p2, np1, np2, ids);
-  for (auto e : ids) {
-    auto d = uua_.DELTA.find(paths_.key(e));
-    if (d != uua_.DELTA.end()) d->second = plus1(d->second);
-  }
+  add_one_step(ids);
 
   paths_.add({np1, p1}, {np1, p1});
   paths_.add({np2, p2}, {np1, p1, np2, p2});

@@ -55,6 +55,7 @@ class trewirer {
   void nodes(const tcut& cut, std::ostream& out);
   void clock(const tcut& cut);
   void paths(const tcut& cut);
+  void add_one_step(const std::vector<tpathstore::tidx>& ids);
 
   tuua& uua_;
   tportslots watched_;  // the ports of the cut list
@@ -62,4 +63,5 @@ class trewirer {
   tnodeindex nodes_;
   tclockports clocks_;
   tpathstore paths_;
+  std::vector<tpair> keys_;  // scratch of add_one_step()
 };
