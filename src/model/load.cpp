@@ -177,10 +177,20 @@ class thalf_reader {
   bool take(tuua& u, tload_state& st, std::ostream& out) {
     thread_.join();
     if (failure_) std::rethrow_exception(failure_);
+    // Each entry leaves the helper's container as it is appended, so that
+    // the two never hold the section twice over.
     if (entry_ == tentry_split::ro) {
-      for (auto& [key, seq] : ro_) u.RO.emplace_hint(u.RO.end(), key, std::move(seq));
+      while (!ro_.empty()) {
+        auto it = ro_.begin();
+        u.RO.emplace_hint(u.RO.end(), it->first, std::move(it->second));
+        ro_.erase(it);
+      }
     } else if (entry_ == tentry_split::delta) {
-      for (const auto& [key, d] : delta_) u.DELTA.emplace_hint(u.DELTA.end(), key, d);
+      while (!delta_.empty()) {
+        auto it = delta_.begin();
+        u.DELTA.emplace_hint(u.DELTA.end(), it->first, it->second);
+        delta_.erase(it);
+      }
     }
     if (entry_ != tentry_split::none) {
       const int k = entry_ == tentry_split::ro ? kRO : kDELTA;
