@@ -83,24 +83,9 @@ void trecfile::assign(std::vector<char> bytes) {
   reset(bytes_.data(), static_cast<std::int64_t>(bytes_.size()));
 }
 
-void trecfile::seek(std::int64_t pos) {
-  if (failed_) return;
-  if (pos < 0) {
-    failed_ = true;
-    return;
-  }
-  pos_ = pos;
-}
-
-void trecfile::read(void* out, std::size_t n) {
-  if (failed_) return;
-  if (pos_ > size_ || static_cast<std::int64_t>(n) > size_ - pos_) {
-    // What is there is transferred, as a stream read does, and the stream fails.
-    if (pos_ < size_) std::memcpy(out, data_ + pos_, static_cast<std::size_t>(size_ - pos_));
-    pos_ = size_;
-    failed_ = true;
-    return;
-  }
-  std::memcpy(out, data_ + pos_, n);
-  pos_ += static_cast<std::int64_t>(n);
+void trecfile::read_short(void* out) {
+  // What is there is transferred, as a stream read does, and the stream fails.
+  if (pos_ < size_) std::memcpy(out, data_ + pos_, static_cast<std::size_t>(size_ - pos_));
+  pos_ = size_;
+  failed_ = true;
 }

@@ -18,10 +18,27 @@ class trecfile {
   void assign(std::vector<char> bytes);
 
   // Moves to byte `pos`; a negative position fails the stream.
-  void seek(std::int64_t pos);
+  void seek(std::int64_t pos) {
+    if (failed_) return;
+    if (pos < 0) {
+      failed_ = true;
+      return;
+    }
+    pos_ = pos;
+  }
   std::int64_t tell() const { return pos_; }
   // Copies n bytes to `out`; fails the stream (eof) when fewer remain.
-  void read(void* out, std::size_t n);
+  // Inline: records are read a field at a time, millions of them, and a
+  // copy of a known small size is a move or two.
+  void read(void* out, std::size_t n) {
+    if (failed_) return;
+    if (pos_ > size_ || static_cast<std::int64_t>(n) > size_ - pos_) {
+      read_short(out);
+      return;
+    }
+    std::memcpy(out, data_ + pos_, n);
+    pos_ += static_cast<std::int64_t>(n);
+  }
 
   bool good() const { return !failed_; }
   bool failed() const { return failed_; }
@@ -36,6 +53,8 @@ class trecfile {
   };
 
   void reset(const char* data, std::int64_t size);
+  // A read that runs past the end.
+  void read_short(void* out);
 
   std::vector<char> bytes_;                   // small files and assigned bytes
   std::unique_ptr<char, tunmap> mapped_{nullptr, tunmap{0}};  // large files
