@@ -4,6 +4,7 @@
 #pragma once
 
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -52,7 +53,7 @@ class tsink {
   }
   void num(long long v) {
     if (kSize - n_ < 24) flush();
-    n_ = static_cast<std::size_t>(std::to_chars(buf_.get() + n_, buf_.get() + kSize, v).ptr - buf_.get());
+    n_ = static_cast<std::size_t>(num(buf_.get() + n_, v) - buf_.get());
   }
   // Room for at least n bytes (n at most 1 KiB): write them at the returned
   // pointer, then commit() the end of what was written.
@@ -61,7 +62,35 @@ class tsink {
     return buf_.get() + n_;
   }
   void commit(char* end) { n_ = static_cast<std::size_t>(end - buf_.get()); }
-  static char* num(char* p, long long v) { return std::to_chars(p, p + 24, v).ptr; }
+  // Decimal digits of v at p (at most 24 bytes); returns their end.  The
+  // model's numbers are identifiers and distances below 2^32: two digits
+  // at a time from a table, the rest by to_chars.
+  static char* num(char* p, long long v) {
+    if (v < 0 || v > 0xFFFFFFFFLL) return std::to_chars(p, p + 24, v).ptr;
+    return num32(p, static_cast<std::uint32_t>(v));
+  }
+  static char* num32(char* p, std::uint32_t v) {
+    static constexpr char kPairs[] =
+        "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+        "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+    int n = 1;
+    for (std::uint32_t t = v; t >= 10; t /= 10) ++n;
+    char* end = p + n;
+    char* q = end;
+    while (v >= 100) {
+      const std::uint32_t r = (v % 100) * 2;
+      v /= 100;
+      *--q = kPairs[r + 1];
+      *--q = kPairs[r];
+    }
+    if (v >= 10) {
+      *--q = kPairs[v * 2 + 1];
+      *--q = kPairs[v * 2];
+    } else {
+      *--q = static_cast<char>('0' + v);
+    }
+    return end;
+  }
 
   void flush() {
     write_out(buf_.get(), n_);

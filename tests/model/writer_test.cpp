@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <functional>
 #include <string>
 #include <sys/resource.h>
@@ -253,6 +254,23 @@ TEST(Writer, WritingTwiceGivesTheSameBytes) {
   EXPECT_EQ(read_file(a), read_file(b));
   EXPECT_EQ(read_file(a), model_text(u));
   EXPECT_EQ(model_text(u), model_text(u));
+}
+
+// The numbers as to_chars writes them, around every power of ten and the
+// ends of the ranges.
+TEST(Writer, NumbersAsToChars) {
+  std::vector<long long> values = {0, 1, -1, 4294967295LL, 4294967296LL, -2147483648LL, 9223372036854775807LL,
+                                   -9223372036854775807LL - 1, 2147483647};
+  for (long long p = 1; p <= 1000000000000LL; p *= 10) {
+    for (long long d : {-1LL, 0LL, 1LL}) values.push_back(p + d);
+  }
+  for (unsigned i = 0; i < 100000; ++i) values.push_back(static_cast<long long>(i) * 42949 % 4294967296LL);
+  for (long long v : values) {
+    char got[32], want[32];
+    char* g = tsink::num(got, v);
+    char* w = std::to_chars(want, want + sizeof want, v).ptr;
+    ASSERT_EQ(std::string(got, g), std::string(want, w)) << v;
+  }
 }
 
 // Long lists are written by two threads in blocks: every entry in its place,
