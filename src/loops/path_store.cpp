@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "loops/find_port.h"
+#include "model/list_by_two.h"
 
 tpathstore::tpathstore(tro& RO, const tportslots& watched)
     : watched_(watched),
@@ -111,7 +112,7 @@ void tpathstore::pass_through(tid port, tid p, tid q, std::vector<tidx>& changed
     if (!changed_here) {
       const tsequence* s = en.seq;
       if (en.nextra != 0) {
-        build(en);
+        build(en, scratch_);
         s = &scratch_;
       }
       changed_here = changes(*s, rule);
@@ -131,30 +132,30 @@ void tpathstore::pass_through(tid port, tid p, tid q, std::vector<tidx>& changed
   rules_.push_back(rule);
 }
 
-void tpathstore::emit(tid port, std::uint32_t first) {
+void tpathstore::emit(tsequence& out, tid port, std::uint32_t first) const {
   std::uint32_t slot = watched_.slot(port);
   if (slot != tportslots::NONE) {
     const std::vector<std::uint32_t>& rs = rules_at_[slot];
     for (auto it = std::lower_bound(rs.begin(), rs.end(), first); it != rs.end(); ++it) {
       const trule& r = rules_[*it];
-      if (!scratch_.empty() && scratch_.back() == r.q) continue;
-      emit(r.p, *it + 1);
-      emit(r.q, *it + 1);
+      if (!out.empty() && out.back() == r.q) continue;
+      emit(out, r.p, *it + 1);
+      emit(out, r.q, *it + 1);
     }
   }
-  scratch_.push_back(port);
+  out.push_back(port);
 }
 
-void tpathstore::build(const tentry& en) {
-  scratch_.clear();
-  each_port(en, [&](tid p) { emit(p, en.rules); });
+void tpathstore::build(const tentry& en, tsequence& out) const {
+  out.clear();
+  each_port(en, [&](tid p) { emit(out, p, en.rules); });
 }
 
 void tpathstore::materialize(tidx e) {
   tentry& en = entries_[e];
   const auto all = static_cast<std::uint32_t>(rules_.size());
   if (en.pending || en.nextra != 0) {
-    build(en);
+    build(en, scratch_);
     if (en.nextra != 0 || en.lent) {
       // Copies keep the ports they share; this entry takes new ones.
       added_.emplace_back(scratch_.begin(), scratch_.end());
@@ -170,29 +171,34 @@ void tpathstore::materialize(tidx e) {
 }
 
 void tpathstore::print_ro(tufm_writer& w) {
-  // The added entries in RO order: by key, equal keys in order of number.
-  std::vector<tidx> added;
+  // The live entries in RO order: those of RO in their order, each added
+  // one after the entries of smaller keys and after the older entries of
+  // its key (added ones sorted by key, equal keys by number).
+  std::vector<tidx> added, order;
   for (tidx e = taken_; e < entries_.size(); ++e) {
     if (entries_[e].live) added.push_back(e);
   }
   std::stable_sort(added.begin(), added.end(), [&](tidx a, tidx b) { return key(a) < key(b); });
-  auto print = [&](tidx e) {
-    const tentry& en = entries_[e];
-    const tsequence* s = en.seq;
-    if (en.pending || en.nextra != 0) {
-      build(en);
-      s = &scratch_;
-    }
-    w.print_ro_entry(en.key, s->data(), s->data() + s->size());
-  };
-  // Entries of RO before added ones of the same key: they are older.
+  order.reserve(entries_.size());
   auto next = added.begin();
   for (tidx e = 0; e < taken_; ++e) {
     if (!entries_[e].live) continue;
-    for (; next != added.end() && key(*next) < key(e); ++next) print(*next);
-    print(e);
+    for (; next != added.end() && key(*next) < key(e); ++next) order.push_back(*next);
+    order.push_back(e);
   }
-  for (; next != added.end(); ++next) print(*next);
+  order.insert(order.end(), next, added.end());
+  added = {};
+  // Both threads read the entries and the rules, neither changes them.
+  print_list_by_two(w.sink(), order, [this](tufm_writer& out, tidx e) {
+    thread_local tsequence built;
+    const tentry& en = entries_[e];
+    const tsequence* s = en.seq;
+    if (en.pending || en.nextra != 0) {
+      build(en, built);
+      s = &built;
+    }
+    out.print_ro_entry(en.key, s->data(), s->data() + s->size());
+  });
 }
 
 void tpathstore::collect(tlists& lists, tid port, std::vector<tidx>& out) {

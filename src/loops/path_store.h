@@ -102,8 +102,8 @@ class tpathstore : public tro_source {
   void index(tidx e);
   void collect(tlists& lists, tid port, std::vector<tidx>& out);
   void materialize(tidx e);
-  // Builds the sequence of `e` with every rule in scratch_.
-  void build(const tentry& en);
+  // Builds the sequence of `e` with every rule in `out`.
+  void build(const tentry& en, tsequence& out) const;
   // Calls f(port) for each port of the sequence of `en` as it stands.
   template <class F>
   static void each_port(const tentry& en, F&& f) {
@@ -115,9 +115,9 @@ class tpathstore : public tro_source {
       for (std::uint8_t i = 0; i < en.nextra; ++i) f(en.extra[i]);
     }
   }
-  // Appends `port` to scratch_, preceded by the ports of the rules from
+  // Appends `port` to `out`, preceded by the ports of the rules from
   // `first` on that concern it.
-  void emit(tid port, std::uint32_t first);
+  void emit(tsequence& out, tid port, std::uint32_t first) const;
   // Whether the rule changes the (complete) sequence `s`.
   static bool changes(const tsequence& s, const trule& r);
   void note_ports(const tsequence& s);

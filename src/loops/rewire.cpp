@@ -132,20 +132,22 @@ void trewirer::clock(const tcut& c) {
 }
 
 // DELTA of the key of each entry `ids` (once per entry) one step longer.
-// Millions of entries change at a cut of a busy port: their keys are
-// sorted and DELTA is walked forward, a step at a time while the next key
-// is near, by search otherwise.
+// Millions of entries change at a cut of a busy port, in runs of ascending
+// keys (the entries of RO, the copies of one cut): DELTA is walked
+// forward, a step at a time while the next key is near, and searched anew
+// where a run starts.
 void trewirer::add_one_step(const std::vector<tpathstore::tidx>& ids) {
-  keys_.clear();
-  keys_.reserve(ids.size());
-  for (auto e : ids) keys_.push_back(paths_.key(e));
-  if (!std::is_sorted(keys_.begin(), keys_.end())) std::sort(keys_.begin(), keys_.end());
   tdelta& DELTA = uua_.DELTA;
-  auto it = DELTA.begin();
-  for (const tpair& k : keys_) {
-    int steps = 0;
-    while (it != DELTA.end() && it->first < k && ++steps <= 8) ++it;
-    if (it != DELTA.end() && it->first < k) it = DELTA.lower_bound(k);
+  auto it = DELTA.end();
+  for (auto e : ids) {
+    const tpair& k = paths_.key(e);
+    if (it != DELTA.end() && !(k < it->first)) {
+      int steps = 0;
+      while (it != DELTA.end() && it->first < k && ++steps <= 8) ++it;
+      if (it != DELTA.end() && it->first < k) it = DELTA.lower_bound(k);
+    } else {
+      it = DELTA.lower_bound(k);
+    }
     if (it != DELTA.end() && it->first == k) it->second = plus1(it->second);
   }
 }

@@ -63,5 +63,4 @@ class trewirer {
   tnodeindex nodes_;
   tclockports clocks_;
   tpathstore paths_;
-  std::vector<tpair> keys_;  // scratch of add_one_step()
 };

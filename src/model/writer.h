@@ -21,7 +21,8 @@ class tufm_writer;
 class tro_source {
  public:
   virtual ~tro_source() = default;
-  // Writes every entry of RO in RO order through tufm_writer::print_ro_entry.
+  // Writes every entry of RO in RO order through tufm_writer::print_ro_entry
+  // (the list's closing full stop is the caller's).
   virtual void print_ro(tufm_writer& w) = 0;
 };
 
@@ -113,6 +114,7 @@ class tsink {
 class tufm_writer {
  public:
   explicit tufm_writer(tsink& out) : f(out) {}
+  tsink& sink() { return f; }
 
   // The model; its RO from `ro` when that is given.
   void print_uua(const tuua& u, tro_source* ro = nullptr);
