@@ -22,7 +22,7 @@ int cut_run(tuua& uua, const tcut_options& opt, std::ostream& out, std::string& 
     std::srand(opt.seed);
     tcutting pending = cut_loops_pending(uua, loopscut, [] { return static_cast<unsigned>(std::rand()); }, out);
     int rc = write_model_file(uua, name, out, pending.paths());
-    if (pending.paths() != nullptr) uua.RO.clear();
+    pending.drop();
     return rc;
   }
   tfewest_cuts cuts = fewest_cuts(uua, loopscut, tdeadline::after(opt.time_limit));

@@ -146,13 +146,18 @@ tcutting::~tcutting() = default;
 
 tro_source* tcutting::paths() { return rewirer_ ? &rewirer_->paths() : nullptr; }
 
-void tcutting::finish(tuua&) {
+void tcutting::finish() {
   if (rewirer_) rewirer_->finish_paths();
   rewirer_.reset();
 }
 
+void tcutting::drop() {
+  if (rewirer_) rewirer_->drop_paths();
+  rewirer_.reset();
+}
+
 void cut_loops(tuua& uua, const tro& loopscut, const trandom& rnd, std::ostream& out) {
-  cut_loops_pending(uua, loopscut, rnd, out).finish(uua);
+  cut_loops_pending(uua, loopscut, rnd, out).finish();
 }
 
 tcutting cut_loops_pending(tuua& uua, const tro& loopscut, const trandom& rnd, std::ostream& out) {

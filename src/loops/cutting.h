@@ -27,7 +27,10 @@ class tcutting {
   // made (the model's RO is complete).
   tro_source* paths();
   // Puts the paths into the model's RO.
-  void finish(tuua& uua);
+  void finish();
+  // Leaves the model's RO empty instead (the paths have been written and
+  // the model is not wanted whole).
+  void drop();
 
  private:
   std::unique_ptr<trewirer> rewirer_;

@@ -17,7 +17,7 @@
 // pass through that port.  Such a pass rule is recorded once, not written
 // into the millions of paths it concerns: each entry knows how many rules
 // its sequence already holds, and the others are applied when its sequence
-// is next read (seq(), restore()), in one walk over its ports.  Applying the
+// is next read (copied, written, restored), in one walk over its ports.  Applying the
 // rules late gives the sequences that applying each at once would give: a
 // rule puts its ports before a pass unless its own second port is already
 // there, and the walk sees each pass with everything earlier rules put
@@ -52,12 +52,6 @@ class tpathstore : public tro_source {
   void print_ro(tufm_writer& w) override;
 
   const tpair& key(tidx e) const { return entries_[e].key; }
-  // The sequence of `e` with every rule recorded so far.  The reference
-  // stays valid while entries are added.
-  const tsequence& seq(tidx e) {
-    materialize(e);
-    return *entries_[e].seq;
-  }
   // Whether `a` comes before `b` in RO order.
   bool before(tidx a, tidx b) const { return key(a) < key(b) || (key(a) == key(b) && a < b); }
 

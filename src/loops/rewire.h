@@ -8,10 +8,10 @@
 // so that one cut costs about the size of what it changes: C, I and II by
 // second port, V by port, the paths by first port, last port and the ports
 // they pass.  Only the ends of the connections that may be cut are
-// watched.  From the construction of a trewirer until
-// finish(), RO lacks the paths added by the cuts and still holds those they
-// removed, and C lacks the clock pairs that hold no watched port (no cut can
-// meet them).
+// watched.  From the construction of a trewirer until finish_paths(), RO
+// lacks the paths added by the cuts and still holds those they removed; until
+// finish_connections(), C lacks the clock pairs that hold no watched port (no
+// cut can meet them).
 #pragma once
 
 #include <ostream>
@@ -47,6 +47,8 @@ class trewirer {
   void finish_connections() { C_.flush(); }
   // Then puts the paths into the model's RO; the trewirer is spent.
   void finish_paths() { paths_.restore(uua_.RO); }
+  // Or empties the model's RO; the trewirer is spent.
+  void drop_paths() { uua_.RO.clear(); }
   tro_source& paths() { return paths_; }
 
  private:
@@ -58,7 +60,7 @@ class trewirer {
   void add_one_step(const std::vector<tpathstore::tidx>& ids);
 
   tuua& uua_;
-  tportslots watched_;  // the ports of the cut list
+  tportslots watched_;  // the ends of the connections that may be cut
   tpairedset C_, I_, II_;
   tnodeindex nodes_;
   tclockports clocks_;

@@ -29,9 +29,9 @@ int kovrin_run(tuua& uua, const std::string& nunit, std::ostream& out, const tra
   tcutting cuts = cut_loops_pending(uua, loopscut, rnd, out);
   int rc = write_output(uua, nunit, out, cuts.paths());
   if (keep_paths) {
-    cuts.finish(uua);
-  } else if (cuts.paths() != nullptr) {
-    uua.RO.clear();
+    cuts.finish();
+  } else {
+    cuts.drop();
   }
   return rc;
 }

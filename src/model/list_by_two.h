@@ -16,10 +16,11 @@
 inline constexpr std::size_t kListBlock = 1 << 14;
 inline constexpr std::size_t kListShared = 1 << 18;
 
-// Writes the entries of `list` through `entry(writer, value)`.  A long list is written by two threads: blocks of entries in turn,
-// the calling thread's straight into `f`, the helper's into one of two
-// buffers that the calling thread then copies into `f` in order.  `entry`
-// is called from both threads.
+// Writes the entries of `list` through `entry(writer, value)`.  A long list
+// is written by two threads: blocks of entries in turn, the calling thread's
+// straight into `f`, the helper's into one of two buffers that the calling
+// thread then copies into `f` in order.  `entry` is called from both
+// threads.
 template <class L, class E>
 void print_list_by_two(tsink& f, const L& list, E&& entry) {
   auto sequential = [&] {
@@ -118,4 +119,3 @@ void print_list_by_two(tsink& f, const L& list, E&& entry) {
   finish();
   if (failure) std::rethrow_exception(failure);
 }
-

@@ -179,19 +179,15 @@ class thalf_reader {
     if (failure_) std::rethrow_exception(failure_);
     // Each entry leaves the helper's container as it is appended, so that
     // the two never hold the section twice over.
-    if (entry_ == tentry_split::ro) {
-      while (!ro_.empty()) {
-        auto it = ro_.begin();
-        u.RO.emplace_hint(u.RO.end(), it->first, std::move(it->second));
-        ro_.erase(it);
+    auto append = [](auto& to, auto& from) {
+      while (!from.empty()) {
+        auto it = from.begin();
+        to.emplace_hint(to.end(), it->first, std::move(it->second));
+        from.erase(it);
       }
-    } else if (entry_ == tentry_split::delta) {
-      while (!delta_.empty()) {
-        auto it = delta_.begin();
-        u.DELTA.emplace_hint(u.DELTA.end(), it->first, it->second);
-        delta_.erase(it);
-      }
-    }
+    };
+    append(u.RO, ro_);
+    append(u.DELTA, delta_);
     if (entry_ != tentry_split::none) {
       const int k = entry_ == tentry_split::ro ? kRO : kDELTA;
       st.read[k] = entries_read_;

@@ -45,6 +45,9 @@ class tufm_reader {
   // added to what the target holds.
   bool read_ro_entries(tro& ro);
   bool read_delta_entries(tdelta& delta);
+  bool get_miel(tmiel& miel);
+  bool get_mi(tmi& mi);
+  bool get_width(tidintmap& width);
 
   // From now on, the reading of RO (of DELTA) stops when an entry would
   // start at byte `offset` of the input: the reader returns false and
@@ -55,9 +58,6 @@ class tufm_reader {
     stop_at_ = offset;
   }
   bool stopped() const { return stopped_; }
-  bool get_miel(tmiel& miel);
-  bool get_mi(tmi& mi);
-  bool get_width(tidintmap& width);
 
   // Skips an unknown section up to the next single "$" (a doubled "$$" is
   // passed over).  Returns true when it stopped at such a "$", which is then

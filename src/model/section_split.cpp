@@ -34,15 +34,8 @@ class tblock_reader {
   // the byte before `from` and up to kKeyRoom bytes past `to` are looked at.
   bool starts(std::uint64_t from, std::uint64_t to, std::vector<std::uint64_t>& found) {
     const std::uint64_t at = from - 1;
-    buf_.resize(static_cast<std::size_t>(to - at) + kKeyRoom);
     std::size_t n = 0;
-    while (n < buf_.size()) {
-      ssize_t r = ::pread(fd_, buf_.data() + n, buf_.size() - n, static_cast<off_t>(at + n));
-      if (r < 0 && errno == EINTR) continue;
-      if (r < 0) return false;
-      if (r == 0) break;
-      n += static_cast<std::size_t>(r);
-    }
+    if (!read(at, static_cast<std::size_t>(to - at) + kKeyRoom, n)) return false;
     const char* b = buf_.data();
     const char* end = b + n;
     const char* limit = b + std::min<std::size_t>(n, static_cast<std::size_t>(to - at));
@@ -53,6 +46,21 @@ class tblock_reader {
     }
     return true;
   }
+
+  // Up to `size` bytes from byte `at` into buf_; `n` of them were there.
+  bool read(std::uint64_t at, std::size_t size, std::size_t& n) {
+    buf_.resize(size);
+    n = 0;
+    while (n < buf_.size()) {
+      ssize_t r = ::pread(fd_, buf_.data() + n, buf_.size() - n, static_cast<off_t>(at + n));
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) return false;
+      if (r == 0) break;
+      n += static_cast<std::size_t>(r);
+    }
+    return true;
+  }
+  const std::vector<char>& bytes() const { return buf_; }
 
  private:
   int fd_;
@@ -132,18 +140,10 @@ tentry_split find_entry_split(const std::string& fname, std::uint64_t size) {
   constexpr std::size_t kWindow = std::size_t{1} << 16;
   if (size < 4) return {};
   const std::uint64_t from = size / 2 - 2;  // two bytes before the middle are looked at
-  const int fd = ::open(fname.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {};
-  std::vector<char> buf(kWindow);
+  tblock_reader rd(fname);
   std::size_t n = 0;
-  while (n < buf.size()) {
-    ssize_t r = ::pread(fd, buf.data() + n, buf.size() - n, static_cast<off_t>(from + n));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
-    n += static_cast<std::size_t>(r);
-  }
-  ::close(fd);
-  const char* b = buf.data();
+  if (!rd.ok() || !rd.read(from, kWindow, n)) return {};
+  const char* b = rd.bytes().data();
   const char* end = b + n;
   for (const char* p = b + 2; p < end; ++p) {
     p = static_cast<const char*>(std::memchr(p, ';', static_cast<std::size_t>(end - p)));

@@ -61,11 +61,6 @@ void tufm_writer::print_elset(const telset& elset) {
   f.put('.');
 }
 
-void tufm_writer::print_sequence(const tsequence& seq) {
-  for (tid a : seq) num_sep(a, ',');
-  f.put('.');
-}
-
 void tufm_writer::print_gnames(const tgnames& gnames) {
   for (const auto& [k, s] : gnames) {
     f.num(k);
@@ -107,7 +102,6 @@ void tufm_writer::print_pairstrmap(const tpairstrmap& pm) {
   }
   f.put('.');
 }
-
 
 void tufm_writer::print_ro(const tro& ro) {
   print_list_by_two(f, ro, [](tufm_writer& w, const auto& v) {

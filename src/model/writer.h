@@ -122,7 +122,6 @@ class tufm_writer {
   static std::string format_str(std::string_view str);
   void print_str(std::string_view str);  // format_str, written directly
   void print_elset(const telset& elset);
-  void print_sequence(const tsequence& seq);
   void print_gnames(const tgnames& gnames);
   void print_idsetmap(const tidsetmap& idsetmap);
   void print_pairset(const tpairset& pairset);

@@ -52,7 +52,7 @@ TEST(CutOracle, PathsWrittenFromTheCuttingAsFromTheModel) {
       tsink sink(direct);
       tufm_writer(sink).print_uua(u, cuts.paths());
     }
-    cuts.finish(u);
+    cuts.finish();
     ASSERT_EQ(direct.str(), text(u)) << "seed " << seed;
   }
 }
