@@ -18,6 +18,7 @@
 #include <absl/container/btree_map.h>
 #include <absl/container/btree_set.h>
 
+#include "flat/flat_relation.h"
 #include "model/pool.h"
 
 // Identifier of an element or a port; valid identifiers are greater than 0.
@@ -51,13 +52,23 @@ using tbtree_map = absl::btree_map<K, V, std::less<K>, tpool_allocator<std::pair
 template <class K, class V>
 using tbtree_multimap = absl::btree_multimap<K, V, std::less<K>, tpool_allocator<std::pair<const K, V>>>;
 
+// The big relations: a flat sorted base for what arrives in key order (a
+// model file, the path search) and a B-tree overlay for the rest
+// (`src/flat/flat_relation.h`).  Same order and results as the B-trees.
+template <class K>
+using tflat_set = ufm_flat::tflat_relation<K, K, tbtree_set<K>, false>;
+template <class K, class V>
+using tflat_map = ufm_flat::tflat_relation<K, std::pair<const K, V>, tbtree_map<K, V>, false>;
+template <class K, class V>
+using tflat_multimap = ufm_flat::tflat_relation<K, std::pair<const K, V>, tbtree_multimap<K, V>, true>;
+
 using telset = tbtree_set<tid>;
-using tpairset = tbtree_set<tpair>;
+using tpairset = tflat_set<tpair>;
 // A path's ports: tens of millions of small arrays on large units, so they
 // come from the model's pool too.
 using tsequence = std::vector<tid, tpool_allocator<tid>>;
-using tro = tbtree_multimap<tpair, tsequence>;
-using tdelta = tbtree_map<tpair, std::int32_t>;
+using tro = tflat_multimap<tpair, tsequence>;
+using tdelta = tflat_map<tpair, std::int32_t>;
 using tgnames = tbtree_map<tid, std::string>;
 using tpairstrmap = tbtree_map<tpair, std::string>;
 using tidintmap = tbtree_map<tid, std::int32_t>;

@@ -1,0 +1,247 @@
+// The flat relations against the B-trees they stand in for: random sequences
+// of every operation, both containers side by side, compared after each step
+// (contents in both directions, sizes, and where the returned iterators
+// point).
+#include "flat/flat_relation.h"
+
+#include <gtest/gtest.h>
+
+#include <absl/container/btree_map.h>
+#include <absl/container/btree_set.h>
+
+#include <iterator>
+#include <random>
+#include <vector>
+
+#include "model/types.h"
+
+namespace {
+
+using ufm_flat::tflat_relation;
+
+using tset = tflat_relation<tpair, tpair, absl::btree_set<tpair>, false>;
+using tmap = tflat_relation<tpair, std::pair<const tpair, int>, absl::btree_map<tpair, int>, false>;
+using tmulti = tflat_relation<tpair, std::pair<const tpair, int>, absl::btree_multimap<tpair, int>, true>;
+
+template <class F>
+struct tcase;
+template <>
+struct tcase<tset> {
+  using ref = absl::btree_set<tpair>;
+  static tpair value(tpair k, int) { return k; }
+  static const tpair& key(const tpair& v) { return v; }
+};
+template <>
+struct tcase<tmap> {
+  using ref = absl::btree_map<tpair, int>;
+  static std::pair<const tpair, int> value(tpair k, int v) { return {k, v}; }
+  static const tpair& key(const std::pair<const tpair, int>& v) { return v.first; }
+};
+template <>
+struct tcase<tmulti> {
+  using ref = absl::btree_multimap<tpair, int>;
+  static std::pair<const tpair, int> value(tpair k, int v) { return {k, v}; }
+  static const tpair& key(const std::pair<const tpair, int>& v) { return v.first; }
+};
+
+template <class A, class B>
+void expect_same(const A& flat, const B& ref, int step) {
+  ASSERT_EQ(flat.size(), ref.size()) << "step " << step;
+  ASSERT_EQ(flat.empty(), ref.empty()) << "step " << step;
+  ASSERT_TRUE(std::equal(flat.begin(), flat.end(), ref.begin(), ref.end())) << "step " << step;
+  ASSERT_TRUE(std::equal(flat.rbegin(), flat.rend(), ref.rbegin(), ref.rend())) << "step " << step;
+}
+
+// Where an iterator points, as a distance from the start (end: the size).
+template <class C, class It>
+std::ptrdiff_t where(C& c, It it) {
+  return std::distance(c.begin(), it);
+}
+
+template <class F>
+void run_sequences(unsigned seeds, int steps) {
+  using T = tcase<F>;
+  for (unsigned seed = 1; seed <= seeds; ++seed) {
+    std::mt19937 rng(seed);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const int span = 2 + pick(7);  // keys (a, b) with a, b below span
+    auto key = [&] { return tpair{pick(span), pick(span)}; };
+    F flat;
+    typename T::ref ref;
+    int serial = 0;
+    // A sorted run first, as a reader or the path search fills a relation;
+    // now and then an entry out of order, or a key again.
+    tpair last{0, 0};
+    for (int n = pick(40); n > 0; --n) {
+      if (pick(6) == 0) {
+        last = key();
+      } else if (pick(3) != 0) {
+        last = pick(2) ? tpair{last.f, last.s + 1} : tpair{last.f + 1, pick(span)};
+      }
+      auto v = T::value(last, ++serial);
+      flat.emplace_hint(flat.end(), v);
+      ref.emplace_hint(ref.end(), v);
+    }
+    ASSERT_NO_FATAL_FAILURE(expect_same(flat, ref, 0));
+    for (int step = 1; step <= steps; ++step) {
+      const tpair k = key();
+      switch (pick(12)) {
+        case 0:
+        case 1: {  // insert
+          auto v = T::value(k, ++serial);
+          auto a = flat.insert(v);
+          auto b = ref.insert(v);
+          if constexpr (std::is_same_v<F, tmulti>) {
+            ASSERT_EQ(where(flat, a), where(ref, b));
+          } else {
+            ASSERT_EQ(a.second, b.second);
+            ASSERT_EQ(where(flat, a.first), where(ref, b.first));
+          }
+          break;
+        }
+        case 2: {  // insert at the end, as readers do
+          tpair at = ref.empty() ? k : T::key(*ref.rbegin());
+          if (pick(2)) at = tpair{at.f, at.s + pick(2)};
+          auto v = T::value(at, ++serial);
+          auto a = flat.emplace_hint(flat.end(), v);
+          auto b = ref.emplace_hint(ref.end(), v);
+          ASSERT_EQ(where(flat, a), where(ref, b));
+          break;
+        }
+        case 3: {  // erase a key
+          ASSERT_EQ(flat.erase(k), ref.erase(k));
+          break;
+        }
+        case 4: {  // erase at a position, or a range
+          if (ref.empty()) break;
+          const int i = pick(static_cast<int>(ref.size()));
+          const int n = pick(3) == 0 ? pick(static_cast<int>(ref.size()) - i + 1) : -1;
+          if (n < 0) {
+            auto a = flat.erase(std::next(flat.begin(), i));
+            auto b = ref.erase(std::next(ref.begin(), i));
+            ASSERT_EQ(where(flat, a), where(ref, b));
+          } else {
+            auto a = flat.erase(std::next(flat.cbegin(), i), std::next(flat.cbegin(), i + n));
+            auto b = ref.erase(std::next(ref.begin(), i), std::next(ref.begin(), i + n));
+            ASSERT_EQ(where(flat, a), where(ref, b));
+          }
+          break;
+        }
+        case 5: {  // lookups
+          ASSERT_EQ(flat.contains(k), ref.contains(k));
+          ASSERT_EQ(flat.count(k), ref.count(k));
+          ASSERT_EQ(where(flat, flat.find(k)), where(ref, ref.find(k)));
+          ASSERT_EQ(where(flat, flat.lower_bound(k)), where(ref, ref.lower_bound(k)));
+          ASSERT_EQ(where(flat, flat.upper_bound(k)), where(ref, ref.upper_bound(k)));
+          const F& cflat = flat;
+          auto [lo, hi] = cflat.equal_range(k);
+          ASSERT_EQ(std::distance(lo, hi), static_cast<std::ptrdiff_t>(ref.count(k)));
+          break;
+        }
+        case 6: {  // change values in place, or through indexing
+          if constexpr (!std::is_same_v<F, tset>) {
+            if constexpr (std::is_same_v<F, tmap>) {
+              if (pick(2)) {
+                flat[k] += 7;
+                ref[k] += 7;
+                break;
+              }
+            }
+            auto a = flat.lower_bound(k);
+            auto b = ref.lower_bound(k);
+            for (; a != flat.end() && pick(3) != 0; ++a, ++b) {
+              a->second = ++serial;
+              b->second = serial;
+            }
+          }
+          break;
+        }
+        case 7: {  // walk from a lookup both ways
+          auto a = flat.lower_bound(k);
+          auto b = ref.lower_bound(k);
+          for (int n = pick(6); n > 0 && a != flat.begin(); --n) {
+            --a;
+            --b;
+            ASSERT_EQ(*a, *b);
+          }
+          for (int n = pick(6); n > 0 && a != flat.end(); --n, ++a, ++b) ASSERT_EQ(*a, *b);
+          ASSERT_EQ(a == flat.end(), b == ref.end());
+          break;
+        }
+        case 8: {  // copies and moves
+          F copy = flat;
+          ASSERT_TRUE(copy == flat);
+          F moved = std::move(copy);
+          ASSERT_TRUE(moved == flat);
+          ASSERT_TRUE(copy.empty());
+          if (pick(4) == 0) flat = moved;
+          break;
+        }
+        case 9:  // into the base
+          if (pick(4) == 0) flat.compact();
+          break;
+        case 10:  // now and then, start over
+          if (pick(20) == 0) {
+            flat.clear();
+            ref.clear();
+          }
+          break;
+        default: {  // a range of values
+          std::vector<typename T::ref::value_type> vs;
+          for (int n = pick(4); n > 0; --n) vs.push_back(T::value(key(), ++serial));
+          flat.insert(vs.begin(), vs.end());
+          ref.insert(vs.begin(), vs.end());
+          break;
+        }
+      }
+      ASSERT_NO_FATAL_FAILURE(expect_same(flat, ref, step)) << "seed " << seed;
+    }
+  }
+}
+
+TEST(FlatRelation, SetAsTheBTree) { run_sequences<tset>(300, 200); }
+TEST(FlatRelation, MapAsTheBTree) { run_sequences<tmap>(300, 200); }
+TEST(FlatRelation, MultimapAsTheBTreeInInsertionOrder) { run_sequences<tmulti>(300, 200); }
+
+// Entries that arrive in order stay in the base; the overlay takes the rest,
+// and compaction moves everything into the base.
+TEST(FlatRelation, InOrderEntriesFormTheBase) {
+  tmulti m;
+  for (int i = 0; i < 100000; ++i) m.emplace_hint(m.end(), tpair{i / 10, 0}, i);
+  EXPECT_EQ(m.base_entries(), 100000u);
+  EXPECT_EQ(m.overlay_entries(), 0u);
+  m.insert({tpair{5, 0}, -1});
+  m.erase(m.find(tpair{7, 0}));
+  EXPECT_EQ(m.overlay_entries(), 1u);
+  EXPECT_EQ(m.dead_entries(), 1u);
+  auto [lo, hi] = m.equal_range(tpair{5, 0});
+  std::vector<int> fives;
+  for (; lo != hi; ++lo) fives.push_back(lo->second);
+  EXPECT_EQ(fives, (std::vector<int>{50, 51, 52, 53, 54, 55, 56, 57, 58, 59, -1}));
+  m.compact();
+  EXPECT_EQ(m.base_entries(), 99999u + 1);
+  EXPECT_EQ(m.overlay_entries(), 0u);
+  EXPECT_EQ(m.count(tpair{5, 0}), 11u);
+  EXPECT_EQ(m.count(tpair{7, 0}), 9u);
+}
+
+// Values that own memory (a path's ports) survive the base's growth, copies
+// and compaction.
+TEST(FlatRelation, OwningValuesMoveWithTheBase) {
+  using tpaths = tflat_relation<tpair, std::pair<const tpair, std::vector<tid>>,
+                                absl::btree_multimap<tpair, std::vector<tid>>, true>;
+  tpaths p;
+  absl::btree_multimap<tpair, std::vector<tid>> ref;
+  for (int i = 0; i < 5000; ++i) {
+    const tpair k{i % 7 == 3 ? i / 2 : i, 1};
+    std::vector<tid> ports(static_cast<std::size_t>(i % 9), i);
+    p.emplace_hint(p.end(), k, ports);
+    ref.emplace_hint(ref.end(), k, ports);
+  }
+  tpaths copy = p;
+  copy.compact();
+  EXPECT_TRUE(std::equal(copy.begin(), copy.end(), ref.begin(), ref.end()));
+  EXPECT_TRUE(std::equal(p.begin(), p.end(), ref.begin(), ref.end()));
+}
+
+}  // namespace
