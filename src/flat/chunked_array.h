@@ -3,9 +3,9 @@
 // The sorted base of a flat relation holds tens of millions of entries on
 // large models.  A std::vector would copy them at every doubling and hold
 // the old and the new array at once; here the first block grows by doubling
-// while the array is small, and from kBlock entries on each new block has
-// kBlock entries and stays where it is.  Element i lives in block i / kBlock
-// at i % kBlock, so indexing is a shift and a mask.
+// while the array is small; from kBlock entries on, each new block has
+// kBlock entries (whole huge pages) and stays where it is.  Element i lives
+// in block i / kBlock at i % kBlock, so indexing is a shift and a mask.
 #pragma once
 
 #include <algorithm>
@@ -15,15 +15,18 @@
 #include <utility>
 #include <vector>
 
+#include "flat/huge_blocks.h"
+
 namespace ufm_flat {
 
 template <class T>
 class tchunked_array {
  public:
-  // About 1 MiB a block, a power of two entries.
+  // A power of two entries that fill whole huge pages: 2 MiB times the odd
+  // factor of the entry's size.
   static constexpr std::size_t kShift = [] {
-    std::size_t s = 4;
-    while ((std::size_t{2} << s) * sizeof(T) <= (std::size_t{1} << 20)) ++s;
+    std::size_t s = 21;
+    for (std::size_t z = sizeof(T); z % 2 == 0 && s > 4; z /= 2) --s;
     return s;
   }();
   static constexpr std::size_t kBlock = std::size_t{1} << kShift;
@@ -85,6 +88,27 @@ class tchunked_array {
     first_cap_ = 0;
   }
 
+  // Hands each element, in order, to f as an rvalue and frees each block
+  // once it is passed: the array is empty afterwards, and never held twice.
+  template <class F>
+  void drain(F&& f) {
+    for (std::size_t i = 0; i < size_; ++i) {
+      T* p = &(*this)[i];
+      f(std::move(*p));
+      std::destroy_at(p);
+      const std::size_t b = i >> kShift;
+      if (((i + 1) & kMask) == 0) {
+        release(blocks_[b], b == 0 ? first_cap_ : kBlock);
+        blocks_[b] = nullptr;
+      }
+    }
+    for (std::size_t b = 0; b < blocks_.size(); ++b)
+      if (blocks_[b] != nullptr) release(blocks_[b], b == 0 ? first_cap_ : kBlock);
+    blocks_.clear();
+    size_ = 0;
+    first_cap_ = 0;
+  }
+
   // Room for n elements in the first block (n at most kBlock), so that an
   // array of known size is filled without moving.
   void reserve_first(std::size_t n) {
@@ -98,10 +122,8 @@ class tchunked_array {
     return blocks_.empty() ? 0 : first_cap_ + (blocks_.size() - 1) * kBlock;
   }
 
-  static T* acquire(std::size_t n) {
-    return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t{alignof(T)}));
-  }
-  static void release(T* p, std::size_t n) { ::operator delete(p, n * sizeof(T), std::align_val_t{alignof(T)}); }
+  static T* acquire(std::size_t n) { return static_cast<T*>(acquire_block(n * sizeof(T), alignof(T))); }
+  static void release(T* p, std::size_t n) { release_block(p, n * sizeof(T), alignof(T)); }
 
   void move_first(std::size_t cap) {
     T* fresh = acquire(cap);

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "flat/chunked_array.h"
+#include "flat/dead_bits.h"
 
 namespace ufm_flat {
 
@@ -143,7 +144,6 @@ class tflat_relation {
   tflat_relation(tflat_relation&& o) noexcept
       : base_(std::move(o.base_)),
         dead_(std::move(o.dead_)),
-        ndead_(std::exchange(o.ndead_, 0)),
         ov_(std::move(o.ov_)) {
     o.dead_.clear();
     o.ov_.clear();
@@ -165,8 +165,7 @@ class tflat_relation {
 
   void swap(tflat_relation& o) noexcept {
     base_.swap(o.base_);
-    dead_.swap(o.dead_);
-    std::swap(ndead_, o.ndead_);
+    std::swap(dead_, o.dead_);
     ov_.swap(o.ov_);
   }
   friend void swap(tflat_relation& a, tflat_relation& b) noexcept { a.swap(b); }
@@ -184,14 +183,12 @@ class tflat_relation {
   const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
   const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
 
-  std::size_t size() const { return base_.size() - ndead_ + ov_.size(); }
+  std::size_t size() const { return base_.size() - dead_.count() + ov_.size(); }
   bool empty() const { return size() == 0; }
 
   void clear() {
     base_.clear();
     dead_.clear();
-    dead_.shrink_to_fit();
-    ndead_ = 0;
     ov_.clear();
   }
 
@@ -312,13 +309,26 @@ class tflat_relation {
   // Entries in the base, dead among them, and in the overlay: for tests and
   // benchmarks of the representation.
   std::size_t base_entries() const { return base_.size(); }
-  std::size_t dead_entries() const { return ndead_; }
+  std::size_t dead_entries() const { return dead_.count(); }
   std::size_t overlay_entries() const { return ov_.size(); }
+
+  // Inserts every entry of `from` in its order, each as with the hint end();
+  // `from` is empty afterwards, and its memory is freed as its entries move,
+  // so that the two never hold them twice.
+  void append(tflat_relation&& from) {
+    if (from.ov_.empty() && from.dead_.empty()) {
+      from.base_.drain([&](Value&& v) { emplace_value(std::move(v)); });
+      from.clear();
+      return;
+    }
+    for (iterator it = from.begin(), e = from.end(); it != e; ++it) emplace_value(std::move(mutable_ref(*it)));
+    from.clear();
+  }
 
   // Moves every entry into the base: the overlay and the dead entries are
   // gone afterwards.  O(n + k).
   void compact() {
-    if (ov_.empty() && ndead_ == 0) return;
+    if (ov_.empty() && dead_.empty()) return;
     tchunked_array<Value> merged;
     merged.reserve_first(size());
     for (iterator it = begin(), e = end(); it != e; ++it) merged.emplace_back(std::move(mutable_ref(*it)));
@@ -344,37 +354,21 @@ class tflat_relation {
   // returns it.
   ov_iter ov_iterator(ov_citer it) { return ov_.erase(it, it); }
 
-  bool dead(std::size_t i) const { return ndead_ != 0 && (dead_[i >> 6] >> (i & 63) & 1) != 0; }
+  bool dead(std::size_t i) const { return dead_.test(i); }
   void mark_dead(std::size_t i) {
-    if (dead_.size() < (base_.size() + 63) / 64) dead_.resize((base_.size() + 63) / 64, 0);
-    dead_[i >> 6] |= std::uint64_t{1} << (i & 63);
-    ++ndead_;
+    dead_.cover(base_.size());
+    dead_.set(i);
   }
-  void revive(std::size_t i) {
-    dead_[i >> 6] &= ~(std::uint64_t{1} << (i & 63));
-    --ndead_;
-  }
+  void revive(std::size_t i) { dead_.reset(i); }
 
   // The first live base entry at i or after, or the base's size.
   std::size_t next_live(std::size_t i) const {
     const std::size_t n = base_.size();
-    if (ndead_ == 0 || i >= n) return std::min(i, n);
-    std::size_t w = i >> 6;
-    std::uint64_t live = ~dead_[w] & (~std::uint64_t{0} << (i & 63));
-    while (live == 0) {
-      if (++w >= dead_.size()) return std::min(w * 64, n);
-      live = ~dead_[w];
-    }
-    return std::min(w * 64 + static_cast<std::size_t>(std::countr_zero(live)), n);
+    if (dead_.empty() || i >= n) return std::min(i, n);
+    return std::min(dead_.next_live(i), n);
   }
   // The last live base entry before i, or npos.
-  std::size_t prev_live(std::size_t i) const {
-    while (i > 0) {
-      --i;
-      if (!dead(i)) return i;
-    }
-    return npos;
-  }
+  std::size_t prev_live(std::size_t i) const { return dead_.prev_live(std::min(i, base_.size())); }
 
   std::size_t base_lower(const Key& k) const {
     std::size_t lo = 0, n = base_.size();
@@ -429,7 +423,7 @@ class tflat_relation {
     const Key& k = key_of(v);
     if (appends(k)) {
       base_.emplace_back(std::move(v));
-      if (!dead_.empty() && dead_.size() < (base_.size() + 63) / 64) dead_.push_back(0);
+      if (!dead_.empty()) dead_.cover(base_.size());
       iterator it(this, base_.size() - 1, ov_.end());
       if constexpr (Multi)
         return it;
@@ -453,8 +447,7 @@ class tflat_relation {
   }
 
   tchunked_array<Value> base_;
-  std::vector<std::uint64_t> dead_;  // a bit per base entry; empty while none is dead
-  std::size_t ndead_ = 0;
+  tdead_bits dead_;  // the erased base entries
   Overlay ov_;
 };
 

@@ -179,15 +179,8 @@ class thalf_reader {
     if (failure_) std::rethrow_exception(failure_);
     // Each entry leaves the helper's container as it is appended, so that
     // the two never hold the section twice over.
-    auto append = [](auto& to, auto& from) {
-      while (!from.empty()) {
-        auto it = from.begin();
-        to.emplace_hint(to.end(), it->first, std::move(it->second));
-        from.erase(it);
-      }
-    };
-    append(u.RO, ro_);
-    append(u.DELTA, delta_);
+    u.RO.append(std::move(ro_));
+    u.DELTA.append(std::move(delta_));
     if (entry_ != tentry_split::none) {
       const int k = entry_ == tentry_split::ro ? kRO : kDELTA;
       st.read[k] = entries_read_;

@@ -85,7 +85,7 @@ void run_sequences(unsigned seeds, int steps) {
     ASSERT_NO_FATAL_FAILURE(expect_same(flat, ref, 0));
     for (int step = 1; step <= steps; ++step) {
       const tpair k = key();
-      switch (pick(12)) {
+      switch (pick(13)) {
         case 0:
         case 1: {  // insert
           auto v = T::value(k, ++serial);
@@ -186,6 +186,25 @@ void run_sequences(unsigned seeds, int steps) {
             ref.clear();
           }
           break;
+        case 11: {  // another relation's entries appended, as the second reader's are
+          F other;
+          typename T::ref other_ref;
+          tpair at = ref.empty() ? k : T::key(*ref.rbegin());
+          for (int n = pick(6); n > 0; --n) {
+            if (pick(5) == 0) at = key(); else at = tpair{at.f, at.s + pick(2)};
+            auto v = T::value(at, ++serial);
+            other.emplace_hint(other.end(), v);
+            other_ref.emplace_hint(other_ref.end(), v);
+          }
+          if (pick(3) == 0 && !other_ref.empty()) {
+            other.erase(other.begin());
+            other_ref.erase(other_ref.begin());
+          }
+          flat.append(std::move(other));
+          for (auto& v : other_ref) ref.emplace_hint(ref.end(), v);
+          ASSERT_TRUE(other.empty());
+          break;
+        }
         default: {  // a range of values
           std::vector<typename T::ref::value_type> vs;
           for (int n = pick(4); n > 0; --n) vs.push_back(T::value(key(), ++serial));
@@ -223,6 +242,49 @@ TEST(FlatRelation, InOrderEntriesFormTheBase) {
   EXPECT_EQ(m.overlay_entries(), 0u);
   EXPECT_EQ(m.count(tpair{5, 0}), 11u);
   EXPECT_EQ(m.count(tpair{7, 0}), 9u);
+}
+
+// The erased entries of a base against a plain bit per entry, on sizes
+// that need one, two and three levels; and the first live entry asked for
+// after every erase from the front, which must not rescan what is erased.
+TEST(FlatRelation, DeadBitsFindTheNextAndPreviousLiveEntry) {
+  std::mt19937 rng(5);
+  for (std::size_t n : {1u, 63u, 64u, 65u, 700u, 40000u, 300000u}) {
+    ufm_flat::tdead_bits bits;
+    std::vector<bool> dead(n, false);
+    bits.cover(n);
+    auto next = [&](std::size_t i) {
+      while (i < n && dead[i]) ++i;
+      return i;
+    };
+    auto prev = [&](std::size_t i) {
+      while (i > 0) if (!dead[--i]) return i;
+      return ufm_flat::tdead_bits::none;
+    };
+    for (int step = 0; step < 3000; ++step) {
+      // Erase runs, so that whole words and words of words fill up.
+      std::size_t at = rng() % n, len = 1 + rng() % (step % 3 == 0 ? 5000 : 3);
+      for (std::size_t i = at; i < std::min(n, at + len); ++i) {
+        if (rng() % 8 == 0 && dead[i]) {
+          bits.reset(i);
+          dead[i] = false;
+        } else if (!dead[i]) {
+          bits.set(i);
+          dead[i] = true;
+        }
+      }
+      const std::size_t q = rng() % (n + 1);
+      ASSERT_EQ(std::min(bits.next_live(q), n), next(q)) << n << " " << step;
+      ASSERT_EQ(bits.prev_live(q), prev(q)) << n << " " << step;
+    }
+  }
+  tset big;
+  for (int i = 0; i < 1000000; ++i) big.emplace_hint(big.end(), tpair{i, 0});
+  for (int i = 0; i < 1000000; ++i) {
+    ASSERT_EQ(*big.begin(), (tpair{i, 0}));
+    big.erase(big.begin());
+  }
+  EXPECT_TRUE(big.empty());
 }
 
 // Values that own memory (a path's ports) survive the base's growth, copies
