@@ -38,7 +38,10 @@ class tchunked_array {
     for (std::size_t i = 0; i < o.size_; ++i) emplace_back(o[i]);
   }
   tchunked_array(tchunked_array&& o) noexcept
-      : blocks_(std::move(o.blocks_)), size_(std::exchange(o.size_, 0)), first_cap_(std::exchange(o.first_cap_, 0)) {
+      : blocks_(std::move(o.blocks_)),
+        size_(std::exchange(o.size_, 0)),
+        first_cap_(std::exchange(o.first_cap_, 0)),
+        capacity_(std::exchange(o.capacity_, 0)) {
     o.blocks_.clear();
   }
   tchunked_array& operator=(tchunked_array o) noexcept {
@@ -51,6 +54,7 @@ class tchunked_array {
     blocks_.swap(o.blocks_);
     std::swap(size_, o.size_);
     std::swap(first_cap_, o.first_cap_);
+    std::swap(capacity_, o.capacity_);
   }
 
   std::size_t size() const { return size_; }
@@ -86,6 +90,7 @@ class tchunked_array {
     blocks_.shrink_to_fit();
     size_ = 0;
     first_cap_ = 0;
+    capacity_ = 0;
   }
 
   // Hands each element, in order, to f as an rvalue and frees each block
@@ -107,6 +112,7 @@ class tchunked_array {
     blocks_.clear();
     size_ = 0;
     first_cap_ = 0;
+    capacity_ = 0;
   }
 
   // Room for n elements in the first block (n at most kBlock), so that an
@@ -118,9 +124,7 @@ class tchunked_array {
   }
 
  private:
-  std::size_t capacity() const {
-    return blocks_.empty() ? 0 : first_cap_ + (blocks_.size() - 1) * kBlock;
-  }
+  std::size_t capacity() const { return capacity_; }
 
   static T* acquire(std::size_t n) { return static_cast<T*>(acquire_block(n * sizeof(T), alignof(T))); }
   static void release(T* p, std::size_t n) { release_block(p, n * sizeof(T), alignof(T)); }
@@ -139,6 +143,7 @@ class tchunked_array {
       blocks_.push_back(fresh);
     }
     first_cap_ = cap;
+    capacity_ = cap;
   }
 
   void grow() {
@@ -147,11 +152,13 @@ class tchunked_array {
       return;
     }
     blocks_.push_back(acquire(kBlock));
+    capacity_ += kBlock;
   }
 
   std::vector<T*> blocks_;
   std::size_t size_ = 0;
   std::size_t first_cap_ = 0;  // entries the first block has room for
+  std::size_t capacity_ = 0;   // entries all blocks have room for
 };
 
 }  // namespace ufm_flat

@@ -247,9 +247,14 @@ class tflat_relation {
   auto emplace(A&&... a) {
     return emplace_value(Value(std::forward<A>(a)...));
   }
-  template <class... A>
-  iterator emplace_hint(const_iterator, A&&... a) {
-    return result_iterator(emplace_value(Value(std::forward<A>(a)...)));
+  // Readers and searches fill a relation in key order with the hint end():
+  // an entry given by its key that belongs at the end is built in place.
+  template <class A0, class... A>
+  iterator emplace_hint(const_iterator, A0&& a0, A&&... a) {
+    if constexpr (std::is_same_v<std::remove_cvref_t<A0>, Key>) {
+      if (appends(a0)) return append_base(std::forward<A0>(a0), std::forward<A>(a)...);
+    }
+    return result_iterator(emplace_value(Value(std::forward<A0>(a0), std::forward<A>(a)...)));
   }
 
   // Maps: the value of key k, a default one inserted when there is none.
@@ -419,12 +424,22 @@ class tflat_relation {
     return Multi ? !(k < key_of(base_.back())) : key_of(base_.back()) < k;
   }
 
+  template <class... A>
+  iterator append_base(A&&... a) {
+    base_.emplace_back(std::forward<A>(a)...);
+    if (!dead_.empty()) dead_.cover(base_.size());
+    iterator it;
+    it.c_ = this;
+    it.b_ = base_.size() - 1;
+    it.o_ = ov_.end();
+    it.in_base_ = true;
+    return it;
+  }
+
   auto emplace_value(Value&& v) {
     const Key& k = key_of(v);
     if (appends(k)) {
-      base_.emplace_back(std::move(v));
-      if (!dead_.empty()) dead_.cover(base_.size());
-      iterator it(this, base_.size() - 1, ov_.end());
+      iterator it = append_base(std::move(v));
       if constexpr (Multi)
         return it;
       else

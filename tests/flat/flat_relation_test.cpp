@@ -30,18 +30,30 @@ struct tcase<tset> {
   using ref = absl::btree_set<tpair>;
   static tpair value(tpair k, int) { return k; }
   static const tpair& key(const tpair& v) { return v; }
+  template <class C>
+  static auto emplace_end(C& c, tpair k, int) {
+    return c.emplace_hint(c.end(), k);
+  }
 };
 template <>
 struct tcase<tmap> {
   using ref = absl::btree_map<tpair, int>;
   static std::pair<const tpair, int> value(tpair k, int v) { return {k, v}; }
   static const tpair& key(const std::pair<const tpair, int>& v) { return v.first; }
+  template <class C>
+  static auto emplace_end(C& c, tpair k, int v) {
+    return c.emplace_hint(c.end(), k, v);
+  }
 };
 template <>
 struct tcase<tmulti> {
   using ref = absl::btree_multimap<tpair, int>;
   static std::pair<const tpair, int> value(tpair k, int v) { return {k, v}; }
   static const tpair& key(const std::pair<const tpair, int>& v) { return v.first; }
+  template <class C>
+  static auto emplace_end(C& c, tpair k, int v) {
+    return c.emplace_hint(c.end(), k, v);
+  }
 };
 
 template <class A, class B>
@@ -102,9 +114,8 @@ void run_sequences(unsigned seeds, int steps) {
         case 2: {  // insert at the end, as readers do
           tpair at = ref.empty() ? k : T::key(*ref.rbegin());
           if (pick(2)) at = tpair{at.f, at.s + pick(2)};
-          auto v = T::value(at, ++serial);
-          auto a = flat.emplace_hint(flat.end(), v);
-          auto b = ref.emplace_hint(ref.end(), v);
+          auto a = T::emplace_end(flat, at, ++serial);
+          auto b = T::emplace_end(ref, at, serial);
           ASSERT_EQ(where(flat, a), where(ref, b));
           break;
         }
