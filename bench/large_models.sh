@@ -3,7 +3,8 @@
 #   1. a generated loop-free model of ~210 MB: load (one and two readers),
 #      load and write, loopcut (load, scans, write);
 #   2. the import of a generated circuit database (LoadUUA) against reading
-#      its four files (Google Benchmark);
+#      its four files, and the big relations' containers, B-tree against
+#      flat (Google Benchmark);
 #   3. ITC'99 b14 and b15 when ../shared/itc99 and Yosys are there: loopcut
 #      against cat of its input and output models.
 # Wall times from one hyperfine run each; peak memory from /usr/bin/time.
@@ -43,6 +44,9 @@ echo "## database import"
 db=$dir/db
 [ -f "$db.prv" ] || "$bin/gen_db" "$db" --gates 1000000 > /dev/null
 UFM_BENCH_DB=$db "$bin/loader_bench" --benchmark_filter='BM_Cat|BM_LoadUUA'
+
+echo "## containers"
+"$bin/flat_bench"
 
 echo "## ITC'99"
 if [ ! -d "$root/../shared/itc99" ] || ! command -v yosys > /dev/null; then
