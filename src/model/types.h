@@ -2,12 +2,13 @@
 //
 // Every container the model uses is named here and nowhere else, so the
 // representation can change without touching the code that uses it.  The
-// ordered containers are B-trees: they keep the iteration order of the
-// standard ordered containers (ascending keys; equal keys of a multimap in
-// insertion order, a new entry after the existing ones) at a fraction of
-// their memory, which matters for DELTA with one entry per pair of ports.
+// ordered containers are B-trees, and the big relations flat relations
+// (below): both keep the iteration order of the standard ordered containers
+// (ascending keys; equal keys of a multimap in insertion order, a new entry
+// after the existing ones) at a fraction of their memory, which matters for
+// DELTA with one entry per pair of ports.
 //
-// Unlike std::map, a B-tree invalidates its iterators on insert and erase:
+// Unlike std::map, both invalidate their iterators on insert and erase:
 // code that changes a container while walking it re-seeks with lower_bound.
 #pragma once
 

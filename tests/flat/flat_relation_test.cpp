@@ -35,9 +35,7 @@ struct tcase<tset> {
     return c.emplace_hint(c.end(), k);
   }
 };
-template <>
-struct tcase<tmap> {
-  using ref = absl::btree_map<tpair, int>;
+struct tpairs_case {
   static std::pair<const tpair, int> value(tpair k, int v) { return {k, v}; }
   static const tpair& key(const std::pair<const tpair, int>& v) { return v.first; }
   template <class C>
@@ -46,14 +44,12 @@ struct tcase<tmap> {
   }
 };
 template <>
-struct tcase<tmulti> {
+struct tcase<tmap> : tpairs_case {
+  using ref = absl::btree_map<tpair, int>;
+};
+template <>
+struct tcase<tmulti> : tpairs_case {
   using ref = absl::btree_multimap<tpair, int>;
-  static std::pair<const tpair, int> value(tpair k, int v) { return {k, v}; }
-  static const tpair& key(const std::pair<const tpair, int>& v) { return v.first; }
-  template <class C>
-  static auto emplace_end(C& c, tpair k, int v) {
-    return c.emplace_hint(c.end(), k, v);
-  }
 };
 
 template <class A, class B>
