@@ -115,6 +115,20 @@ class tchunked_array {
     capacity_ = 0;
   }
 
+  // Takes over the blocks of `from` as they are.  Both arrays must consist
+  // of whole blocks up to their last one: this one's size a multiple of
+  // kBlock, and `from` at least kBlock long (so its first block is whole).
+  void splice_back(tchunked_array&& from) {
+    blocks_.insert(blocks_.end(), from.blocks_.begin(), from.blocks_.end());
+    size_ += from.size_;
+    capacity_ += from.capacity_;
+    if (first_cap_ == 0) first_cap_ = from.first_cap_;
+    from.blocks_.clear();
+    from.size_ = 0;
+    from.first_cap_ = 0;
+    from.capacity_ = 0;
+  }
+
   // Room for n elements in the first block (n at most kBlock), so that an
   // array of known size is filled without moving.
   void reserve_first(std::size_t n) {

@@ -75,6 +75,12 @@ class tdead_bits {
   // The first live entry at i or after, or `none` past the covered ones.
   std::size_t next_live(std::size_t i) const {
     if (count_ == 0) return i;
+    // Mostly the answer is in the entry's own word.
+    const std::vector<std::uint64_t>& v = levels_[0];
+    if (const std::size_t w = i >> 6; w < v.size()) {
+      const std::uint64_t m = ~v[w] & (~std::uint64_t{0} << (i & 63));
+      if (m != 0) return w * 64 + static_cast<std::size_t>(std::countr_zero(m));
+    }
     return next_zero(0, i);
   }
   // The last live entry before i, or `none`.

@@ -27,6 +27,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <stdexcept>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -318,9 +319,30 @@ class tflat_relation {
   std::size_t overlay_entries() const { return ov_.size(); }
 
   // Inserts every entry of `from` in its order, each as with the hint end();
-  // `from` is empty afterwards, and its memory is freed as its entries move,
-  // so that the two never hold them twice.
+  // `from` is empty afterwards, and its memory is taken over or freed as
+  // its entries move, so that the two never hold them twice.
   void append(tflat_relation&& from) {
+    using tbase = tchunked_array<Value>;
+    if (from.ov_.empty() && from.dead_.empty() && base_.size() >= tbase::kBlock &&
+        from.base_.size() >= tbase::kBlock && appends(key_of(from.base_[0]))) {
+      // Large and in order: the blocks of `from` move over as they are.  The
+      // rest of this base's last block is filled with erased copies of its
+      // last key (with default values), so that the base stays sorted.
+      const std::size_t n = base_.size();
+      const std::size_t pad = (tbase::kBlock - n % tbase::kBlock) % tbase::kBlock;
+      const Key last = key_of(base_.back());
+      for (std::size_t i = 0; i < pad; ++i) {
+        if constexpr (is_map)
+          base_.emplace_back(std::piecewise_construct, std::forward_as_tuple(last), std::tuple<>());
+        else
+          base_.emplace_back(last);
+      }
+      base_.splice_back(std::move(from.base_));
+      dead_.cover(base_.size());
+      for (std::size_t i = n; i < n + pad; ++i) dead_.set(i);
+      from.clear();
+      return;
+    }
     if (from.ov_.empty() && from.dead_.empty()) {
       from.base_.drain([&](Value&& v) { emplace_value(std::move(v)); });
       from.clear();

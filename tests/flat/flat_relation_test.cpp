@@ -294,6 +294,71 @@ TEST(FlatRelation, DeadBitsFindTheNextAndPreviousLiveEntry) {
   EXPECT_TRUE(big.empty());
 }
 
+// A large relation appended to a large one takes over its blocks; the
+// rest of the last block before them holds erased entries, which nothing
+// may see: lookups of the last key before them, erasing and inserting it
+// again, counts, and walks across them both ways.
+TEST(FlatRelation, LargeAppendTakesOverTheBlocks) {
+  std::mt19937 rng(9);
+  auto run = [&](auto flat, auto ref, auto value) {
+    using F = decltype(flat);
+    const std::size_t block = ufm_flat::tchunked_array<typename F::value_type>::kBlock;
+    F second;
+    auto second_ref = ref;
+    int serial = 0;
+    for (std::size_t i = 0; i < block + 1000; ++i) {
+      auto v = value(tpair{static_cast<tid>(i / 3), static_cast<tid>(i % 3)}, ++serial);
+      flat.emplace_hint(flat.end(), v);
+      ref.emplace_hint(ref.end(), v);
+    }
+    for (std::size_t i = 0; i < block + 77; ++i) {
+      auto v = value(tpair{static_cast<tid>(block + i / 2), static_cast<tid>(i % 2)}, ++serial);
+      second.emplace_hint(second.end(), v);
+      second_ref.emplace_hint(second_ref.end(), v);
+    }
+    flat.append(std::move(second));
+    for (auto& v : second_ref) ref.emplace_hint(ref.end(), v);
+    EXPECT_TRUE(second.empty());
+    EXPECT_EQ(flat.base_entries(), 3 * block + 77);  // the blocks moved, not the entries
+    ASSERT_NO_FATAL_FAILURE(expect_same(flat, ref, 0));
+    // The last key before the appended ones.
+    tpair last;
+    if constexpr (std::is_same_v<typename F::value_type, tpair>)
+      last = *std::prev(ref.lower_bound(tpair{static_cast<tid>(block), 0}));
+    else
+      last = std::prev(ref.lower_bound(tpair{static_cast<tid>(block), 0}))->first;
+    for (int step = 0; step < 200; ++step) {
+      const tpair k = step % 4 == 0 ? last : tpair{static_cast<tid>(block / 3 + 330 + rng() % 12), static_cast<tid>(rng() % 3)};
+      ASSERT_EQ(flat.count(k), ref.count(k));
+      ASSERT_EQ(flat.find(k) == flat.end(), ref.find(k) == ref.end());
+      if (ref.find(k) != ref.end()) {
+        ASSERT_EQ(*flat.find(k), *ref.find(k));
+      }
+      ASSERT_EQ(*flat.upper_bound(k), *ref.upper_bound(k));  // never the end: appended keys follow
+      if (rng() % 2) {
+        ASSERT_EQ(flat.erase(k), ref.erase(k));
+      } else {
+        auto v = value(k, ++serial);
+        flat.insert(v);
+        ref.insert(v);
+      }
+      auto a = flat.upper_bound(last);
+      auto b = ref.upper_bound(last);
+      for (int n = 0; n < 5 && b != ref.begin(); ++n) {
+        --a;
+        --b;
+        ASSERT_EQ(*a, *b);
+      }
+    }
+    ASSERT_NO_FATAL_FAILURE(expect_same(flat, ref, 1));
+    flat.compact();
+    ASSERT_NO_FATAL_FAILURE(expect_same(flat, ref, 2));
+  };
+  run(tset{}, absl::btree_set<tpair>{}, [](tpair k, int) { return k; });
+  run(tmap{}, absl::btree_map<tpair, int>{}, [](tpair k, int v) { return std::pair<const tpair, int>(k, v); });
+  run(tmulti{}, absl::btree_multimap<tpair, int>{}, [](tpair k, int v) { return std::pair<const tpair, int>(k, v); });
+}
+
 // Values that own memory (a path's ports) survive the base's growth, copies
 // and compaction.
 TEST(FlatRelation, OwningValuesMoveWithTheBase) {
