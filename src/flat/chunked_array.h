@@ -85,7 +85,8 @@ class tchunked_array {
 
   void clear() {
     for (std::size_t i = 0; i < size_; ++i) std::destroy_at(&(*this)[i]);
-    for (std::size_t b = 0; b < blocks_.size(); ++b) release(blocks_[b], b == 0 ? first_cap_ : kBlock);
+    for (std::size_t b = 0; b < blocks_.size(); ++b)
+      if (blocks_[b] != nullptr) release(blocks_[b], b == 0 ? first_cap_ : kBlock);
     blocks_.clear();
     blocks_.shrink_to_fit();
     size_ = 0;
@@ -107,12 +108,8 @@ class tchunked_array {
         blocks_[b] = nullptr;
       }
     }
-    for (std::size_t b = 0; b < blocks_.size(); ++b)
-      if (blocks_[b] != nullptr) release(blocks_[b], b == 0 ? first_cap_ : kBlock);
-    blocks_.clear();
     size_ = 0;
-    first_cap_ = 0;
-    capacity_ = 0;
+    clear();  // the blocks not freed yet
   }
 
   // Takes over the blocks of `from` as they are.  Both arrays must consist

@@ -16,13 +16,11 @@
 //
 // Costs (n in the base, k in the overlay): appending in order O(1); find,
 // lower_bound, insert, erase O(log n + log k); a step of iteration O(1)
-// amortised (dead entries are skipped a word of bits at a time).
+// amortised (dead entries are skipped by `tdead_bits`).
 #pragma once
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <iterator>
@@ -30,7 +28,6 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 #include "flat/chunked_array.h"
 #include "flat/dead_bits.h"

@@ -177,8 +177,8 @@ class thalf_reader {
   bool take(tuua& u, tload_state& st, std::ostream& out) {
     thread_.join();
     if (failure_) std::rethrow_exception(failure_);
-    // Each entry leaves the helper's container as it is appended, so that
-    // the two never hold the section twice over.
+    // The helper's entries are handed over (their blocks taken over, or
+    // freed as they empty), so that the two never hold the section twice.
     u.RO.append(std::move(ro_));
     u.DELTA.append(std::move(delta_));
     if (entry_ != tentry_split::none) {

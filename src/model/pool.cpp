@@ -1,9 +1,8 @@
 #include "model/pool.h"
 
 #include <array>
-#include <cstdint>
-#include <cstdlib>
-#include <sys/mman.h>
+
+#include "flat/huge_blocks.h"
 
 namespace ufm_pool {
 
@@ -18,8 +17,7 @@ namespace {
 
 constexpr std::size_t kGrain = 16;            // block sizes are multiples of this
 constexpr std::size_t kLargest = 2048;        // larger blocks come from the heap
-constexpr std::size_t kChunk = std::size_t{8} << 20;
-constexpr std::size_t kHuge = std::size_t{2} << 20;
+constexpr std::size_t kChunk = std::size_t{8} << 20;  // four huge pages
 
 struct tfree {
   tfree* next;
@@ -37,14 +35,9 @@ struct tarena {
     return p;
   }
 
+  // A chunk of its own mapping, on huge pages.
   void refill() {
-    // Map one huge page more than needed and start at a huge-page boundary.
-    void* m = ::mmap(nullptr, kChunk + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (m == MAP_FAILED) throw std::bad_alloc();
-    auto base = reinterpret_cast<std::uintptr_t>(m);
-    auto aligned = (base + kHuge - 1) & ~(kHuge - 1);
-    ::madvise(reinterpret_cast<void*>(aligned), kChunk, MADV_HUGEPAGE);
-    next = reinterpret_cast<char*>(aligned);
+    next = static_cast<char*>(ufm_flat::acquire_block(kChunk, kGrain));
     end = next + kChunk;
   }
 };
