@@ -75,10 +75,14 @@ class tdead_bits {
   // The first live entry at i or after, or `none` past the covered ones.
   std::size_t next_live(std::size_t i) const {
     if (count_ == 0) return i;
-    // Mostly the answer is in the entry's own word.
+    // Mostly the entry itself is live: a branch, so that a walk does not
+    // wait for the bit before it goes on; else mostly the answer is in the
+    // entry's own word.
     const std::vector<std::uint64_t>& v = levels_[0];
     if (const std::size_t w = i >> 6; w < v.size()) {
-      const std::uint64_t m = ~v[w] & (~std::uint64_t{0} << (i & 63));
+      const std::uint64_t word = v[w];
+      if (((word >> (i & 63)) & 1) == 0) return i;
+      const std::uint64_t m = ~word & (~std::uint64_t{0} << (i & 63));
       if (m != 0) return w * 64 + static_cast<std::size_t>(std::countr_zero(m));
     }
     return next_zero(0, i);

@@ -10,6 +10,18 @@
 #include "model/list_by_two.h"
 #include "model/uua.h"
 
+tsink::tsmall_numbers tsink::make_small_numbers() {
+  tsmall_numbers t{};
+  for (std::uint32_t v = 0; v < kSmallNumbers; ++v) {
+    char digits[8] = {};
+    int n = 0;
+    for (std::uint32_t r = v; n == 0 || r > 0; r /= 10) digits[n++] = static_cast<char>('0' + r % 10);
+    for (int i = 0; i < n; ++i) t[v][static_cast<std::size_t>(i)] = digits[n - 1 - i];
+    t[v][7] = static_cast<char>(n);
+  }
+  return t;
+}
+
 void tsink::write_out(const char* p, std::size_t n) {
   if (n == 0 || failed_) return;
   if (str_) {

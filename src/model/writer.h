@@ -3,6 +3,7 @@
 // every value in canonical form without white space.
 #pragma once
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -63,14 +64,22 @@ class tsink {
     return buf_.get() + n_;
   }
   void commit(char* end) { n_ = static_cast<std::size_t>(end - buf_.get()); }
-  // Decimal digits of v at p (at most 24 bytes); returns their end.  The
-  // model's numbers are identifiers and distances below 2^32: two digits
-  // at a time from a table, the rest by to_chars.
+  // Decimal digits of v at p (at least 24 bytes of room); returns their
+  // end.  The model's numbers are identifiers and distances below 2^32:
+  // those below 65536 (the ports and distances of nearly every model) are
+  // copied whole from a table, eight bytes at a time, the others made two
+  // digits at a time, anything else by to_chars.
   static char* num(char* p, long long v) {
     if (v < 0 || v > 0xFFFFFFFFLL) return std::to_chars(p, p + 24, v).ptr;
     return num32(p, static_cast<std::uint32_t>(v));
   }
   static char* num32(char* p, std::uint32_t v) {
+    if (v < kSmallNumbers) {
+      // The digits in the first bytes of the entry, their count in the last.
+      const std::array<char, 8>& t = small_numbers()[v];
+      std::memcpy(p, t.data(), 8);
+      return p + t[7];
+    }
     static constexpr char kPairs[] =
         "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
         "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
@@ -92,6 +101,15 @@ class tsink {
     }
     return end;
   }
+
+  static constexpr std::uint32_t kSmallNumbers = 65536;
+  using tsmall_numbers = std::array<std::array<char, 8>, kSmallNumbers>;
+  // The table, made at its first use (half a megabyte, about a millisecond).
+  static const tsmall_numbers& small_numbers() {
+    static const tsmall_numbers table = make_small_numbers();
+    return table;
+  }
+  static tsmall_numbers make_small_numbers();
 
   void flush() {
     write_out(buf_.get(), n_);

@@ -256,8 +256,9 @@ TEST(Writer, WritingTwiceGivesTheSameBytes) {
   EXPECT_EQ(model_text(u), model_text(u));
 }
 
-// The numbers as to_chars writes them, around every power of ten and the
-// ends of the ranges.
+// The numbers as to_chars writes them: every number of the table of small
+// ones and past its end, around every power of ten and the ends of the
+// ranges.
 TEST(Writer, NumbersAsToChars) {
   std::vector<long long> values = {0, 1, -1, 4294967295LL, 4294967296LL, -2147483648LL, 9223372036854775807LL,
                                    -9223372036854775807LL - 1, 2147483647};
@@ -265,6 +266,7 @@ TEST(Writer, NumbersAsToChars) {
     for (long long d : {-1LL, 0LL, 1LL}) values.push_back(p + d);
   }
   for (unsigned i = 0; i < 100000; ++i) values.push_back(static_cast<long long>(i) * 42949 % 4294967296LL);
+  for (long long v = 0; v < 70000; ++v) values.push_back(v);
   for (long long v : values) {
     char got[32], want[32];
     char* g = tsink::num(got, v);
