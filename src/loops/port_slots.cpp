@@ -14,9 +14,7 @@ tportslots::tportslots(std::vector<tid> ports) : ports_(std::move(ports)) {
   }
 }
 
-std::uint32_t tportslots::slot(tid port) const {
-  if (ports_.empty() || port < ports_.front() || port > ports_.back()) return NONE;
-  if (!table_.empty()) return table_[static_cast<std::size_t>(std::int64_t{port} - ports_.front())];
+std::uint32_t tportslots::search(tid port) const {
   auto it = std::lower_bound(ports_.begin(), ports_.end(), port);
   return *it == port ? static_cast<std::uint32_t>(it - ports_.begin()) : NONE;
 }

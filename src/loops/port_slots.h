@@ -16,11 +16,18 @@ class tportslots {
   // `ports` in any order, repetitions allowed.
   explicit tportslots(std::vector<tid> ports);
 
-  // The number of `port`, NONE when it is not in the set.
-  std::uint32_t slot(tid port) const;
+  // The number of `port`, NONE when it is not in the set.  Inline: the
+  // rewiring asks it for every port of every path it writes.
+  std::uint32_t slot(tid port) const {
+    if (ports_.empty() || port < ports_.front() || port > ports_.back()) return NONE;
+    if (!table_.empty()) return table_[static_cast<std::size_t>(std::int64_t{port} - ports_.front())];
+    return search(port);
+  }
   std::size_t size() const { return ports_.size(); }
 
  private:
+  std::uint32_t search(tid port) const;
+
   std::vector<tid> ports_;              // ascending, each once
   std::vector<std::uint32_t> table_;    // slot of ports_.front() + i, when dense
 };
