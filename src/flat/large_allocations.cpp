@@ -6,8 +6,9 @@
 // the nodes of deques and maps) is backed by 2 MiB pages, so that filling
 // it costs a page fault per 2 MiB instead of per 4 KiB, which on some
 // virtual machines is a large part of a run.
-// - Blocks of 4 MiB and more: malloc maps each on its own (its threshold
-//   for that is fixed at this size), and the block is marked.
+// - Blocks of 32 MiB and more: malloc maps each on its own (its threshold
+//   for that is fixed at this size, the largest it would move to by
+//   itself), and the block is marked.
 // - The heap, where the smaller ones live: malloc grows it in steps of
 //   64 MiB, and each step is marked by the first allocation that sees it.
 // Marking a range only changes how the kernel backs the pages that have
@@ -29,7 +30,7 @@
 
 namespace {
 
-constexpr std::size_t kLarge = std::size_t{4} << 20;
+constexpr std::size_t kLarge = std::size_t{32} << 20;
 constexpr std::size_t kHeapStep = std::size_t{64} << 20;
 constexpr std::uintptr_t kPage = 4096;
 

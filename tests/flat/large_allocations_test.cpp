@@ -48,8 +48,8 @@ int huge_page_eligible(const void* p) {
 }
 
 TEST(LargeAllocations, EveryFormGivesUsableAlignedMemory) {
-  for (std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{4000}, (std::size_t{4} << 20) - 1,
-                        std::size_t{4} << 20, std::size_t{9} << 20}) {
+  for (std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{4000}, (std::size_t{32} << 20) - 1,
+                        std::size_t{32} << 20, std::size_t{40} << 20}) {
     SCOPED_TRACE(n);
     char* a = new char[n];
     std::memset(a, 0x5a, n);
@@ -67,7 +67,7 @@ TEST(LargeAllocations, EveryFormGivesUsableAlignedMemory) {
     ASSERT_NE(d, nullptr);
     ::operator delete(d, std::nothrow);
   }
-  std::vector<std::uint32_t> big(std::size_t{3} << 20, 7);  // 12 MiB, grown by doubling on the way
+  std::vector<std::uint32_t> big(std::size_t{9} << 20, 7);  // 36 MiB, grown by doubling on the way
   big.push_back(8);
   EXPECT_EQ(big.front() + big.back(), 15u);
 }
@@ -94,8 +94,8 @@ TEST(LargeAllocations, LargeBlocksAndTheGrownHeapAreMarked) {
   if (!kReplaced) GTEST_SKIP() << "the sanitizer's operators are in use";
   if (!huge_pages_on_advice()) GTEST_SKIP() << "transparent huge pages are off";
   if (huge_page_eligible(this) < 0) GTEST_SKIP() << "no /proc/self/smaps";
-  auto block = std::make_unique<char[]>(std::size_t{16} << 20);
-  EXPECT_EQ(huge_page_eligible(block.get() + (std::size_t{8} << 20)), 1);
+  auto block = std::make_unique<char[]>(std::size_t{48} << 20);
+  EXPECT_EQ(huge_page_eligible(block.get() + (std::size_t{24} << 20)), 1);
 
   // Enough small pieces to grow the heap by more than one step.
   std::vector<std::unique_ptr<char[]>> pieces;
