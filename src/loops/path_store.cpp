@@ -206,7 +206,13 @@ void tpathstore::collect(tlists& lists, tid port, std::vector<tidx>& out) {
   assert(slot != tportslots::NONE);
   std::vector<tidx>& ids = lists[slot];
   std::erase_if(ids, [&](tidx e) { return !entries_[e].live; });
-  std::sort(ids.begin(), ids.end());
+  // A list is mostly in order already: new entries come with greater
+  // numbers.  Only what follows the sorted front is sorted, then merged.
+  auto tail = std::is_sorted_until(ids.begin(), ids.end());
+  if (tail != ids.end()) {
+    std::sort(tail, ids.end());
+    std::inplace_merge(ids.begin(), tail, ids.end());
+  }
   ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
   out.insert(out.end(), ids.begin(), ids.end());
 }
