@@ -52,6 +52,8 @@ class tpathstore : public tro_source {
   void print_ro(tufm_writer& w) override;
 
   const tpair& key(tidx e) const { return entries_[e].key; }
+  // The entries numbered below this one are those of RO, in RO order.
+  tidx taken() const { return taken_; }
   // Whether `a` comes before `b` in RO order.
   bool before(tidx a, tidx b) const { return key(a) < key(b) || (key(a) == key(b) && a < b); }
 

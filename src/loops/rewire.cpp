@@ -131,15 +131,20 @@ void trewirer::clock(const tcut& c) {
 }
 
 // DELTA of the key of each entry `ids` (once per entry) one step longer.
-// Millions of entries change at a cut of a busy port, in runs of ascending
-// keys (the entries of RO, the copies of one cut): DELTA is walked
-// forward, a step at a time while the next key is near, and searched anew
-// where a run starts.
+// Millions of entries change at a cut of a busy port.  The entries of RO
+// come in RO order, the later ones (copies made by the cuts) in any order
+// of keys: their keys are sorted first, since the increments commute.
+// Then DELTA is walked forward along each ascending run of keys, a step at
+// a time while the next key is near, and searched anew where it is not.
 void trewirer::add_one_step(const std::vector<tpathstore::tidx>& ids) {
+  const auto later = std::lower_bound(ids.begin(), ids.end(), paths_.taken());
+  keys_.clear();
+  for (auto e = later; e != ids.end(); ++e) keys_.push_back(paths_.key(*e));
+  std::sort(keys_.begin(), keys_.end());
+
   tdelta& DELTA = uua_.DELTA;
   auto it = DELTA.end();
-  for (auto e : ids) {
-    const tpair& k = paths_.key(e);
+  auto one_step = [&](const tpair& k) {
     if (it != DELTA.end() && !(k < it->first)) {
       int steps = 0;
       while (it != DELTA.end() && it->first < k && ++steps <= 8) ++it;
@@ -148,7 +153,9 @@ void trewirer::add_one_step(const std::vector<tpathstore::tidx>& ids) {
       it = DELTA.lower_bound(k);
     }
     if (it != DELTA.end() && it->first == k) it->second = plus1(it->second);
-  }
+  };
+  for (auto e = ids.begin(); e != later; ++e) one_step(paths_.key(*e));
+  for (const tpair& k : keys_) one_step(k);
 }
 
 void trewirer::paths(const tcut& c) {

@@ -65,4 +65,5 @@ class trewirer {
   tnodeindex nodes_;
   tclockports clocks_;
   tpathstore paths_;
+  std::vector<tpair> keys_;  // add_one_step's, kept for its capacity
 };
