@@ -19,10 +19,9 @@
 
 #include <malloc.h>
 #include <sys/mman.h>
-
-#include <algorithm>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -61,34 +60,24 @@ void mark_heap() {
   if (marked != 0 && top > marked) advise(marked, top);
 }
 
-void advise_block(void* p, std::size_t n) {
-  advise(reinterpret_cast<std::uintptr_t>(p), reinterpret_cast<std::uintptr_t>(p) + n);
-}
-
-void* allocate(std::size_t n) noexcept {
-  void* p = std::malloc(n == 0 ? 1 : n);
-  if (p != nullptr && g_configured) {
-    if (n >= kLarge) {
-      advise_block(p, n);
-    } else {
-      mark_heap();
-    }
+// Marks a block just allocated, or the heap it came from.
+void* marked(void* p, std::size_t n) noexcept {
+  if (p == nullptr || !g_configured) return p;
+  if (n >= kLarge) {
+    advise(reinterpret_cast<std::uintptr_t>(p), reinterpret_cast<std::uintptr_t>(p) + n);
+  } else {
+    mark_heap();
   }
   return p;
 }
+
+void* allocate(std::size_t n) noexcept { return marked(std::malloc(n == 0 ? 1 : n), n); }
 
 void* allocate(std::size_t n, std::align_val_t align) noexcept {
   const auto a = std::max(static_cast<std::size_t>(align), sizeof(void*));
   void* p = nullptr;
   if (posix_memalign(&p, a, n == 0 ? 1 : n) != 0) return nullptr;
-  if (g_configured) {
-    if (n >= kLarge) {
-      advise_block(p, n);
-    } else {
-      mark_heap();
-    }
-  }
-  return p;
+  return marked(p, n);
 }
 
 // What operator new does when there is no memory: the new-handler, if
@@ -103,40 +92,30 @@ void* allocate_or_throw(std::size_t n, A... align) {
   }
 }
 
+// The nothrow forms: the same, with null instead of bad_alloc (a
+// new-handler may still throw, and that ends in null too).
+template <class... A>
+void* allocate_or_null(std::size_t n, A... align) noexcept {
+  try {
+    return allocate_or_throw(n, align...);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
 }  // namespace
 
 void* operator new(std::size_t n) { return allocate_or_throw(n); }
 void* operator new[](std::size_t n) { return allocate_or_throw(n); }
 void* operator new(std::size_t n, std::align_val_t a) { return allocate_or_throw(n, a); }
 void* operator new[](std::size_t n, std::align_val_t a) { return allocate_or_throw(n, a); }
-
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  try {
-    return allocate_or_throw(n);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-  try {
-    return allocate_or_throw(n);
-  } catch (...) {
-    return nullptr;
-  }
-}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return allocate_or_null(n); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return allocate_or_null(n); }
 void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
-  try {
-    return allocate_or_throw(n, a);
-  } catch (...) {
-    return nullptr;
-  }
+  return allocate_or_null(n, a);
 }
 void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
-  try {
-    return allocate_or_throw(n, a);
-  } catch (...) {
-    return nullptr;
-  }
+  return allocate_or_null(n, a);
 }
 
 void operator delete(void* p) noexcept { std::free(p); }

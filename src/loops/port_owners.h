@@ -4,22 +4,24 @@
 
 #include <vector>
 
+#include "loops/port_slots.h"
 #include "model/uua.h"
 
 class tportowners {
  public:
-  // One walk over PSI in ascending element order, keeping the first element
-  // met for each port: O(|PSI| log |P|).  When the ports' numbers are dense
-  // enough (as they are in every model the tools make) the answers go into
-  // a table by number, found in O(1).  Entries added to PSI later with no
-  // ports (those of indexing lookups) change no answer.
+  // One walk over PSI, keeping for each port the smallest element that holds
+  // it; the ports are numbered as watched ports are (tportslots: a table by
+  // number when dense, else a binary search).  Entries added to PSI later
+  // with no ports (those of indexing lookups) change no answer.
   explicit tportowners(const tidsetmap& PSI);
 
   // The smallest element whose port set holds `port`, 0 when none does.
-  tid owner(tid port) const;
+  tid owner(tid port) const {
+    const std::uint32_t slot = ports_.slot(port);
+    return slot == tportslots::NONE ? 0 : owners_[slot];
+  }
 
  private:
-  tidmap owners_;
-  tid first_ = 0;           // the smallest port
-  std::vector<tid> table_;  // owner of first_ + i, when dense
+  tportslots ports_;         // every port of PSI
+  std::vector<tid> owners_;  // by slot
 };
