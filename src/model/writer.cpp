@@ -33,16 +33,7 @@ void tsink::write_out(const char* p, std::size_t n) {
     failed_ = !*os_;
     return;
   }
-  while (n > 0) {
-    ssize_t w = ::write(fd_, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      failed_ = true;
-      return;
-    }
-    p += w;
-    n -= static_cast<std::size_t>(w);
-  }
+  if (!file_->write(p, n)) failed_ = true;
 }
 
 std::string tufm_writer::format_str(std::string_view str) {
@@ -213,7 +204,7 @@ terr tuua::WriteFormalUUA(const std::string& fname, tro_source* ro) const {
   {
     tsink sink(out.fd());
     tufm_writer(sink).print_uua(*this, ro);
-    sink.flush();
+    sink.finish();
     failed = sink.failed();
   }
   if (failed || !out.close()) return ERR_WRITE;  // the new file goes with `out`

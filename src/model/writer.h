@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/file_output.h"
 #include "model/types.h"
 
 class tuua;
@@ -28,15 +29,16 @@ class tro_source {
 };
 
 // Buffered output to a file descriptor or a stream; remembers a failed write.
+// A long file goes out through tfile_output: call finish() at its end.
 class tsink {
  public:
-  explicit tsink(int fd) : fd_(fd) {}
+  explicit tsink(int fd) : file_(std::make_unique<tfile_output>(fd)) {}
   explicit tsink(std::ostream& os) : os_(&os) {}
   // Appends to `s`.
   explicit tsink(std::string& s) : str_(&s) {}
   tsink(const tsink&) = delete;
   tsink& operator=(const tsink&) = delete;
-  ~tsink() { flush(); }
+  ~tsink() { finish(); }
 
   void put(char c) {
     if (n_ == kSize) flush();
@@ -115,13 +117,18 @@ class tsink {
     write_out(buf_.get(), n_);
     n_ = 0;
   }
+  // Flushes, and waits until a file has all of its bytes.
+  void finish() {
+    flush();
+    if (file_ && !file_->finish()) failed_ = true;
+  }
   bool failed() const { return failed_; }
 
  private:
   static constexpr std::size_t kSize = std::size_t{1} << 20;
   void write_out(const char* p, std::size_t n);
 
-  int fd_ = -1;
+  std::unique_ptr<tfile_output> file_;
   std::ostream* os_ = nullptr;
   std::string* str_ = nullptr;
   std::unique_ptr<char[]> buf_ = std::make_unique_for_overwrite<char[]>(kSize);  // not zeroed
