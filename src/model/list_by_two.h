@@ -17,59 +17,70 @@ inline constexpr std::size_t kListBlock = 1 << 14;
 inline constexpr std::size_t kListShared = 1 << 18;
 
 // Writes the entries of `list` through `entry(writer, value)`.  A long list
-// is written by two threads: blocks of entries in turn, the calling thread's
-// straight into `f`, the helper's into one of two buffers that the calling
-// thread then copies into `f` in order.  `entry` is called from both
-// threads.
+// is written by two threads: each formats the next block of entries not yet
+// taken into one of a few buffers, and the calling thread writes the buffers
+// into `f` in block order whenever the next one is ready.  The calling
+// thread also does the writing (the kernel's copy of every byte), so blocks
+// go to whichever thread is free rather than to each in turn.  `entry` is
+// called from both threads.
 template <class L, class E>
 void print_list_by_two(tsink& f, const L& list, E&& entry) {
-  auto sequential = [&] {
-    tufm_writer w(f);
-    for (const auto& v : list) entry(w, v);
-  };
   const std::size_t n = list.size();
   if (n < kListShared) {
-    sequential();
+    tufm_writer w(f);
+    for (const auto& v : list) entry(w, v);
     return;
   }
   const std::size_t blocks = (n + kListBlock - 1) / kListBlock;
+  constexpr std::size_t kSlots = 4;  // block b goes to buffer b % kSlots
   struct tslot {
     std::string text;
     bool full = false;
   };
-  tslot slots[2];
+  tslot slots[kSlots];
   std::mutex m;
   std::condition_variable cv;
+  std::size_t next = 0;     // the first block no thread has taken
+  std::size_t written = 0;  // the blocks written into f
   bool stop = false;
   std::exception_ptr failure;
-  // Advances `it` over `k` entries or to the end.
-  auto skip = [&](auto& it, std::size_t k) {
-    for (; k > 0 && it != list.end(); --k) ++it;
+
+  // Each thread walks the list forward with its own iterator: `at` is the
+  // block it stands at.
+  auto format = [&](auto& it, std::size_t& at, std::size_t b) {
+    for (std::size_t k = (b - at) * kListBlock; k > 0 && it != list.end(); --k) ++it;
+    std::string& text = slots[b % kSlots].text;
+    text.clear();
+    {
+      tsink sink(text);
+      tufm_writer w(sink);
+      for (std::size_t k = 0; k < kListBlock && it != list.end(); ++k, ++it) entry(w, *it);
+    }
+    at = b + 1;
+    {
+      std::lock_guard lock(m);
+      slots[b % kSlots].full = true;
+    }
+    cv.notify_all();
   };
+  // A block may be taken when its buffer has been written out.
+  auto can_take = [&] { return next < blocks && next < written + kSlots; };
+
   std::thread helper;
   try {
     helper = std::thread([&] {
       try {
         auto it = list.begin();
-        for (std::size_t b = 1; b < blocks; b += 2) {
-          skip(it, kListBlock);  // the calling thread's block
-          tslot& slot = slots[(b / 2) % 2];
+        std::size_t at = 0;
+        for (;;) {
+          std::size_t b;
           {
             std::unique_lock lock(m);
-            cv.wait(lock, [&] { return stop || !slot.full; });
-            if (stop) return;
+            cv.wait(lock, [&] { return stop || next >= blocks || can_take(); });
+            if (stop || next >= blocks) return;
+            b = next++;
           }
-          slot.text.clear();
-          {
-            tsink sink(slot.text);
-            tufm_writer w(sink);
-            for (std::size_t k = 0; k < kListBlock && it != list.end(); ++k, ++it) entry(w, *it);
-          }
-          {
-            std::lock_guard lock(m);
-            slot.full = true;
-          }
-          cv.notify_all();
+          format(it, at, b);
         }
       } catch (...) {
         std::lock_guard lock(m);
@@ -79,7 +90,9 @@ void print_list_by_two(tsink& f, const L& list, E&& entry) {
       }
     });
   } catch (const std::system_error&) {
-    sequential();  // no thread to be had
+    // No thread to be had.
+    tufm_writer w(f);
+    for (const auto& v : list) entry(w, v);
     return;
   }
   auto finish = [&] {
@@ -91,24 +104,27 @@ void print_list_by_two(tsink& f, const L& list, E&& entry) {
     helper.join();
   };
   try {
-    tufm_writer w(f);
     auto it = list.begin();
-    for (std::size_t b = 0; b < blocks; ++b) {
-      if (b % 2 == 0) {
-        for (std::size_t k = 0; k < kListBlock && it != list.end(); ++k, ++it) entry(w, *it);
-        continue;
-      }
-      skip(it, kListBlock);
-      tslot& slot = slots[(b / 2) % 2];
+    std::size_t at = 0;
+    while (written < blocks) {
+      std::size_t b = blocks;  // a block to format, or none: write the next one
       {
         std::unique_lock lock(m);
-        cv.wait(lock, [&] { return slot.full || failure; });
+        cv.wait(lock, [&] { return failure || slots[written % kSlots].full || can_take(); });
         if (failure) break;
+        if (!slots[written % kSlots].full) b = next++;
       }
+      if (b < blocks) {
+        format(it, at, b);
+        continue;
+      }
+      // The buffer is full: the helper does not touch it until it is freed.
+      tslot& slot = slots[written % kSlots];
       f.put(slot.text);
       {
         std::lock_guard lock(m);
         slot.full = false;
+        ++written;
       }
       cv.notify_all();
     }
