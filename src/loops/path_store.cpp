@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "loops/find_port.h"
+#include "loops/radix_sort.h"
 #include "model/list_by_two.h"
 
 tpathstore::tpathstore(tro& RO, const tportslots& watched)
@@ -12,7 +13,8 @@ tpathstore::tpathstore(tro& RO, const tportslots& watched)
       starting_(watched.size()),
       ending_(watched.size()),
       passing_(watched.size()),
-      rules_at_(watched.size()) {
+      rules_at_(watched.size()),
+      rules_end_(watched.size(), 0) {
   for (auto& [key, seq] : RO) entries_.push_back({key, &seq});
   taken_ = static_cast<tidx>(entries_.size());
   for (tidx e = 0; e < taken_; ++e) index(e);
@@ -129,12 +131,13 @@ void tpathstore::pass_through(tid port, tid p, tid q, std::vector<tidx>& changed
   note(p);
   note(q);
   rules_at_[slot].push_back(now);
+  rules_end_[slot] = now + 1;
   rules_.push_back(rule);
 }
 
 void tpathstore::emit(tsequence& out, tid port, std::uint32_t first) const {
   std::uint32_t slot = watched_.slot(port);
-  if (slot != tportslots::NONE) {
+  if (slot != tportslots::NONE && rules_end_[slot] > first) {
     const std::vector<std::uint32_t>& rs = rules_at_[slot];
     for (auto it = std::lower_bound(rs.begin(), rs.end(), first); it != rs.end(); ++it) {
       const trule& r = rules_[*it];
@@ -148,7 +151,15 @@ void tpathstore::emit(tsequence& out, tid port, std::uint32_t first) const {
 
 void tpathstore::build(const tentry& en, tsequence& out) const {
   out.clear();
-  each_port(en, [&](tid p) { emit(out, p, en.rules); });
+  each_port(en, [&](tid p) {
+    // Most ports hold no rule the entry lacks: those are copied here.
+    const std::uint32_t slot = watched_.slot(p);
+    if (slot == tportslots::NONE || rules_end_[slot] <= en.rules) {
+      out.push_back(p);
+    } else {
+      emit(out, p, en.rules);
+    }
+  });
 }
 
 void tpathstore::materialize(tidx e) {
@@ -174,19 +185,25 @@ void tpathstore::print_ro(tufm_writer& w) {
   // The live entries in RO order: those of RO in their order, each added
   // one after the entries of smaller keys and after the older entries of
   // its key (added ones sorted by key, equal keys by number).
-  std::vector<tidx> added, order;
+  struct tadded {
+    std::uint64_t key;
+    tidx e;
+  };
+  std::vector<tadded> added;
   for (tidx e = taken_; e < entries_.size(); ++e) {
-    if (entries_[e].live) added.push_back(e);
+    if (entries_[e].live) added.push_back({radix_key(key(e)), e});
   }
-  std::stable_sort(added.begin(), added.end(), [&](tidx a, tidx b) { return key(a) < key(b); });
+  radix_sort(added, [](const tadded& a) { return a.key; });
+  std::vector<tidx> order;
   order.reserve(entries_.size());
   auto next = added.begin();
   for (tidx e = 0; e < taken_; ++e) {
     if (!entries_[e].live) continue;
-    for (; next != added.end() && key(*next) < key(e); ++next) order.push_back(*next);
+    const std::uint64_t k = radix_key(key(e));
+    for (; next != added.end() && next->key < k; ++next) order.push_back(next->e);
     order.push_back(e);
   }
-  order.insert(order.end(), next, added.end());
+  for (; next != added.end(); ++next) order.push_back(next->e);
   added = {};
   // Both threads read the entries and the rules, neither changes them.
   print_list_by_two(w.sink(), order, [this](tufm_writer& out, tidx e) {

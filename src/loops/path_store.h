@@ -128,6 +128,7 @@ class tpathstore : public tro_source {
   tlists starting_, ending_, passing_;
   std::vector<trule> rules_;
   std::vector<std::vector<std::uint32_t>> rules_at_;  // rule numbers by slot of their port
+  std::vector<std::uint32_t> rules_end_;  // by slot: one past its last rule's number, 0 for none
   // For each port some path holds (or held), the number of rules recorded
   // when it first came on a path: a table for the usual numbers, a hash map
   // for the rest.

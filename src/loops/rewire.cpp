@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "loops/radix_sort.h"
+
 namespace {
 
 // One more step on a path; "no path" stays "no path".
@@ -140,7 +142,7 @@ void trewirer::add_one_step(const std::vector<tpathstore::tidx>& ids) {
   const auto later = std::lower_bound(ids.begin(), ids.end(), paths_.taken());
   keys_.clear();
   for (auto e = later; e != ids.end(); ++e) keys_.push_back(paths_.key(*e));
-  std::sort(keys_.begin(), keys_.end());
+  radix_sort(keys_, [](const tpair& k) { return radix_key(k); });
 
   tdelta& DELTA = uua_.DELTA;
   auto it = DELTA.end();
@@ -158,6 +160,17 @@ void trewirer::add_one_step(const std::vector<tpathstore::tidx>& ids) {
   for (const tpair& k : keys_) one_step(k);
 }
 
+// Two ascending runs of entries, [0, second) and [second, end), each once,
+// become one list in RO order (key, then number).
+void trewirer::in_ro_order(std::vector<tpathstore::tidx>& ids, std::ptrdiff_t second) {
+  std::inplace_merge(ids.begin(), ids.begin() + second, ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  keyed_.clear();
+  for (auto e : ids) keyed_.push_back({radix_key(paths_.key(e)), e});
+  radix_sort(keyed_, [](const tkeyed& k) { return k.key; });
+  for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = keyed_[i].e;
+}
+
 void trewirer::paths(const tcut& c) {
   const tid p1 = c.port1, p2 = c.port2, np1 = c.newport1, np2 = c.newport2;
   std::vector<tpathstore::tidx> ids;
@@ -173,9 +186,9 @@ void trewirer::paths(const tcut& c) {
   // is read as the earlier copies left it.
   ids.clear();
   paths_.starting(p2, ids);
+  const auto ending = static_cast<std::ptrdiff_t>(ids.size());
   paths_.ending(p1, ids);
-  std::sort(ids.begin(), ids.end(), [&](auto a, auto b) { return paths_.before(a, b); });
-  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  in_ro_order(ids, ending);
   for (auto e : ids) {
     const tpair k = paths_.key(e);
     if (k.f == p2) {

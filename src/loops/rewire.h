@@ -58,6 +58,7 @@ class trewirer {
   void clock(const tcut& cut);
   void paths(const tcut& cut);
   void add_one_step(const std::vector<tpathstore::tidx>& ids);
+  void in_ro_order(std::vector<tpathstore::tidx>& ids, std::ptrdiff_t second);
 
   tuua& uua_;
   tportslots watched_;  // the ends of the connections that may be cut
@@ -65,5 +66,11 @@ class trewirer {
   tnodeindex nodes_;
   tclockports clocks_;
   tpathstore paths_;
-  std::vector<tpair> keys_;  // add_one_step's, kept for its capacity
+  // Scratch of add_one_step and in_ro_order, kept for their capacity.
+  std::vector<tpair> keys_;
+  struct tkeyed {
+    std::uint64_t key;
+    tpathstore::tidx e;
+  };
+  std::vector<tkeyed> keyed_;
 };
