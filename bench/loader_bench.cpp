@@ -70,6 +70,10 @@ void BM_LoadUUA(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * db_bytes());
 }
 BENCHMARK(BM_LoadUUA)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// One load on fresh memory, as a program that imports one unit sees it (the
+// repeated loads above take their nodes from the free lists of the model
+// freed before them).  Run it alone: --benchmark_filter=BM_LoadUUAFresh
+BENCHMARK(BM_LoadUUA)->Name("BM_LoadUUAFresh")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 
