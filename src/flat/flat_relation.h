@@ -309,6 +309,18 @@ class tflat_relation {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
   }
 
+  // Entries of the base never move until clear(), compact(), append() or
+  // assignment: the place of one is a handle that survives inserting and
+  // erasing (an erased entry is dead there, and may come alive again when
+  // its key is inserted anew).  The base place of the entry at `it`, or
+  // no_place when it is in the overlay or `it` is the end.
+  static constexpr std::size_t no_place = static_cast<std::size_t>(-1);
+  std::size_t base_place(const_iterator it) const { return it.in_base_ ? it.b_ : no_place; }
+  // The entry at a base place, when it is live; nullptr otherwise.
+  Value* live_at(std::size_t place) {
+    return place < base_.size() && !dead(place) ? &base_[place] : nullptr;
+  }
+
   // Entries in the base, dead among them, and in the overlay: for tests and
   // benchmarks of the representation.
   std::size_t base_entries() const { return base_.size(); }

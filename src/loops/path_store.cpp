@@ -15,9 +15,20 @@ tpathstore::tpathstore(tro& RO, const tportslots& watched)
       passing_(watched.size()),
       rules_at_(watched.size()),
       rules_end_(watched.size(), 0) {
-  for (auto& [key, seq] : RO) entries_.push_back({key, &seq});
+  for (auto& [key, seq] : RO) push({key, &seq}, true, 0);
   taken_ = static_cast<tidx>(entries_.size());
   for (tidx e = 0; e < taken_; ++e) index(e);
+}
+
+tpathstore::tidx tpathstore::push(const tentry& en, bool alive, std::uint32_t rules) {
+  assert(entries_.size() < UINT32_MAX);
+  const auto e = static_cast<tidx>(entries_.size());
+  entries_.emplace_back(en);
+  rules_of_.emplace_back(rules);
+  dead_.cover(entries_.size());
+  pending_.cover(entries_.size());
+  if (!alive) dead_.set(e);
+  return e;
 }
 
 void tpathstore::list(tlists& lists, tid port, tidx e) {
@@ -64,27 +75,21 @@ void tpathstore::index(tidx e) {
 }
 
 void tpathstore::add(tpair key, tsequence seq) {
-  assert(entries_.size() < UINT32_MAX);
   added_.push_back(std::move(seq));
-  tentry en{key, &added_.back()};
-  en.rules = static_cast<std::uint32_t>(rules_.size());
-  entries_.push_back(en);
-  index(static_cast<tidx>(entries_.size() - 1));
+  index(push({key, &added_.back()}, true, static_cast<std::uint32_t>(rules_.size())));
 }
 
 void tpathstore::add_copy(tpair key, tidx from, std::initializer_list<tid> extra, bool after) {
-  assert(entries_.size() < UINT32_MAX && extra.size() >= 1 && extra.size() <= 2);
+  assert(extra.size() >= 1 && extra.size() <= 2);
   materialize(from);  // its sequence as it stands now, of its own
   entries_[from].lent = true;
   tentry en{key, entries_[from].seq};
-  en.rules = static_cast<std::uint32_t>(rules_.size());
   for (tid p : extra) en.extra[en.nextra++] = p;
   en.after = after;
-  entries_.push_back(en);
-  index(static_cast<tidx>(entries_.size() - 1));
+  index(push(en, true, static_cast<std::uint32_t>(rules_.size())));
 }
 
-void tpathstore::remove(tidx e) { entries_[e].live = false; }
+void tpathstore::remove(tidx e) { dead_.set(e); }
 
 bool tpathstore::changes(const tsequence& s, const trule& r) {
   const tid* const begin = s.data();
@@ -109,18 +114,18 @@ void tpathstore::pass_through(tid port, tid p, tid q, std::vector<tidx>& changed
   const trule rule{port, p, q};
   for (tidx e : ids) {
     if (!fresh) materialize(e);
-    const tentry& en = entries_[e];
-    bool changed_here = en.rules < now;
+    bool changed_here = rules_of_[e] < now;
     if (!changed_here) {
+      const tentry& en = entries_[e];
       const tsequence* s = en.seq;
       if (en.nextra != 0) {
-        build(en, scratch_);
+        build(e, scratch_);
         s = &scratch_;
       }
       changed_here = changes(*s, rule);
     }
     if (changed_here) {
-      entries_[e].pending = true;
+      pending_.set(e);
       changed.push_back(e);
       list(passing_, p, e);
       list(passing_, q, e);
@@ -135,38 +140,49 @@ void tpathstore::pass_through(tid port, tid p, tid q, std::vector<tidx>& changed
   rules_.push_back(rule);
 }
 
-void tpathstore::emit(tsequence& out, tid port, std::uint32_t first) const {
+template <class F>
+void tpathstore::emit(F& put, std::optional<tid>& last, tid port, std::uint32_t first) const {
   std::uint32_t slot = watched_.slot(port);
   if (slot != tportslots::NONE && rules_end_[slot] > first) {
     const std::vector<std::uint32_t>& rs = rules_at_[slot];
     for (auto it = std::lower_bound(rs.begin(), rs.end(), first); it != rs.end(); ++it) {
       const trule& r = rules_[*it];
-      if (!out.empty() && out.back() == r.q) continue;
-      emit(out, r.p, *it + 1);
-      emit(out, r.q, *it + 1);
+      if (last == r.q) continue;
+      emit(put, last, r.p, *it + 1);
+      emit(put, last, r.q, *it + 1);
     }
   }
-  out.push_back(port);
+  put(port);
+  last = port;
 }
 
-void tpathstore::build(const tentry& en, tsequence& out) const {
-  out.clear();
+template <class F>
+void tpathstore::walk(tidx e, F&& put) const {
+  const tentry& en = entries_[e];
+  const std::uint32_t rules = rules_of_[e];
+  std::optional<tid> last;
   each_port(en, [&](tid p) {
-    // Most ports hold no rule the entry lacks: those are copied here.
+    // Most ports hold no rule the entry lacks: those are handed over here.
     const std::uint32_t slot = watched_.slot(p);
-    if (slot == tportslots::NONE || rules_end_[slot] <= en.rules) {
-      out.push_back(p);
+    if (slot == tportslots::NONE || rules_end_[slot] <= rules) {
+      put(p);
+      last = p;
     } else {
-      emit(out, p, en.rules);
+      emit(put, last, p, rules);
     }
   });
+}
+
+void tpathstore::build(tidx e, tsequence& out) const {
+  out.clear();
+  walk(e, [&](tid p) { out.push_back(p); });
 }
 
 void tpathstore::materialize(tidx e) {
   tentry& en = entries_[e];
   const auto all = static_cast<std::uint32_t>(rules_.size());
-  if (en.pending || en.nextra != 0) {
-    build(en, scratch_);
+  if (pending_.test(e) || en.nextra != 0) {
+    build(e, scratch_);
     if (en.nextra != 0 || en.lent) {
       // Copies keep the ports they share; this entry takes new ones.
       added_.emplace_back(scratch_.begin(), scratch_.end());
@@ -176,9 +192,9 @@ void tpathstore::materialize(tidx e) {
     } else {
       *en.seq = scratch_;  // exactly as large as it must be
     }
-    en.pending = false;
+    pending_.reset(e);
   }
-  en.rules = all;  // no other rule since the last one it holds concerns it
+  rules_of_[e] = all;  // no other rule since the last one it holds concerns it
 }
 
 void tpathstore::print_ro(tufm_writer& w) {
@@ -191,14 +207,14 @@ void tpathstore::print_ro(tufm_writer& w) {
   };
   std::vector<tadded> added;
   for (tidx e = taken_; e < entries_.size(); ++e) {
-    if (entries_[e].live) added.push_back({radix_key(key(e)), e});
+    if (live(e)) added.push_back({radix_key(key(e)), e});
   }
   radix_sort(added, [](const tadded& a) { return a.key; });
   std::vector<tidx> order;
   order.reserve(entries_.size());
   auto next = added.begin();
   for (tidx e = 0; e < taken_; ++e) {
-    if (!entries_[e].live) continue;
+    if (!live(e)) continue;
     const std::uint64_t k = radix_key(key(e));
     for (; next != added.end() && next->key < k; ++next) order.push_back(next->e);
     order.push_back(e);
@@ -206,15 +222,15 @@ void tpathstore::print_ro(tufm_writer& w) {
   for (; next != added.end(); ++next) order.push_back(next->e);
   added = {};
   // Both threads read the entries and the rules, neither changes them.
+  // An entry no rule changed since it last took its rules is as it stands
+  // (the rules it lacks would put nothing before its passes).
   print_list_by_two(w.sink(), order, [this](tufm_writer& out, tidx e) {
-    thread_local tsequence built;
     const tentry& en = entries_[e];
-    const tsequence* s = en.seq;
-    if (en.pending || en.nextra != 0) {
-      build(en, built);
-      s = &built;
+    if (!pending_.test(e)) {
+      out.print_ro_entry_by(en.key, [&](auto&& put) { each_port(en, put); });
+    } else {
+      out.print_ro_entry_by(en.key, [&](auto&& put) { walk(e, put); });
     }
-    out.print_ro_entry(en.key, s->data(), s->data() + s->size());
   });
 }
 
@@ -222,7 +238,7 @@ void tpathstore::collect(tlists& lists, tid port, std::vector<tidx>& out) {
   std::uint32_t slot = watched_.slot(port);
   assert(slot != tportslots::NONE);
   std::vector<tidx>& ids = lists[slot];
-  std::erase_if(ids, [&](tidx e) { return !entries_[e].live; });
+  std::erase_if(ids, [&](tidx e) { return !live(e); });
   // A list is mostly in order already: new entries come with greater
   // numbers.  Only what follows the sorted front is sorted, then merged.
   auto tail = std::is_sorted_until(ids.begin(), ids.end());
@@ -238,22 +254,25 @@ void tpathstore::restore(tro& RO) {
   // Every rule and every copy first: erasing from RO moves the sequences in
   // its nodes.
   for (tidx e = 0; e < entries_.size(); ++e) {
-    if (entries_[e].live) materialize(e);
+    if (live(e)) materialize(e);
   }
   // The entries of RO are RO's in order; some took new sequences.
   tidx e = 0;
   for (auto& [key, seq] : RO) {
-    if (entries_[e].live && entries_[e].seq != &seq) seq = std::move(*entries_[e].seq);
+    if (live(e) && entries_[e].seq != &seq) seq = std::move(*entries_[e].seq);
     ++e;
   }
   e = 0;
-  for (auto it = RO.begin(); it != RO.end(); ++e) it = entries_[e].live ? std::next(it) : RO.erase(it);
+  for (auto it = RO.begin(); it != RO.end(); ++e) it = live(e) ? std::next(it) : RO.erase(it);
   // An added entry goes after every entry of its key, which are the entries
   // of RO and those added before it: (key, number) order.
   for (e = taken_; e < entries_.size(); ++e) {
-    if (entries_[e].live) RO.insert({entries_[e].key, std::move(*entries_[e].seq)});
+    if (live(e)) RO.insert({entries_[e].key, std::move(*entries_[e].seq)});
   }
   entries_.clear();
+  rules_of_.clear();
+  dead_ = {};
+  pending_ = {};
   added_.clear();
   rules_.clear();
 }

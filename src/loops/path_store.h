@@ -27,10 +27,12 @@
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 #include <absl/container/flat_hash_map.h>
 
+#include "flat/chunked_array.h"
 #include "loops/port_slots.h"
 #include "model/types.h"
 #include "model/writer.h"
@@ -78,28 +80,38 @@ class tpathstore : public tro_source {
   void passing(tid port, std::vector<tidx>& out) { collect(passing_, port, out); }
 
  private:
+  // The hot state of an entry (whether it is live, whether a rule it lacks
+  // changes it, how many rules it holds) is kept apart from the rest, in
+  // arrays read in order: a cut at a busy port asks it of millions.
   struct tentry {
     tpair key;
     tsequence* seq;           // in RO, or in added_
-    std::uint32_t rules = 0;  // the rules its sequence holds: the first so many
     tid extra[2] = {0, 0};    // a copy's own ports, before or after *seq
     std::uint8_t nextra = 0;  // how many; 0 for a path of its own
     bool after = false;
-    bool live = true;
-    bool pending = false;     // a rule beyond `rules` changes it
     bool lent = false;        // copies share *seq
   };
   struct trule {
     tid port, p, q;
   };
   using tlists = std::vector<std::vector<tidx>>;  // by slot of the watched port
+  // One bit per entry.
+  struct tbits {
+    std::vector<std::uint64_t> words;
+    bool test(tidx e) const { return (words[e >> 6] >> (e & 63) & 1) != 0; }
+    void set(tidx e) { words[e >> 6] |= std::uint64_t{1} << (e & 63); }
+    void reset(tidx e) { words[e >> 6] &= ~(std::uint64_t{1} << (e & 63)); }
+    void cover(std::size_t n) { words.resize((n + 63) / 64, 0); }
+  };
 
+  tidx push(const tentry& en, bool alive, std::uint32_t rules);
+  bool live(tidx e) const { return !dead_.test(e); }
   void list(tlists& lists, tid port, tidx e);
   void index(tidx e);
   void collect(tlists& lists, tid port, std::vector<tidx>& out);
   void materialize(tidx e);
   // Builds the sequence of `e` with every rule in `out`.
-  void build(const tentry& en, tsequence& out) const;
+  void build(tidx e, tsequence& out) const;
   // Calls f(port) for each port of the sequence of `en` as it stands.
   template <class F>
   static void each_port(const tentry& en, F&& f) {
@@ -111,9 +123,13 @@ class tpathstore : public tro_source {
       for (std::uint8_t i = 0; i < en.nextra; ++i) f(en.extra[i]);
     }
   }
-  // Appends `port` to `out`, preceded by the ports of the rules from
-  // `first` on that concern it.
-  void emit(tsequence& out, tid port, std::uint32_t first) const;
+  // Calls put(port) for each port of the sequence of `e` with every rule.
+  template <class F>
+  void walk(tidx e, F&& put) const;
+  // Hands `port` to `put`, preceded by the ports of the rules from `first`
+  // on that concern it; `last` is the port handed over last, if any.
+  template <class F>
+  void emit(F& put, std::optional<tid>& last, tid port, std::uint32_t first) const;
   // Whether the rule changes the (complete) sequence `s`.
   static bool changes(const tsequence& s, const trule& r);
   void note_ports(const tsequence& s);
@@ -122,7 +138,11 @@ class tpathstore : public tro_source {
   std::uint32_t first_on_path(tid port) const;
 
   const tportslots& watched_;
-  std::deque<tentry> entries_;     // grows by millions: no copying when it does
+  // Grow by millions: blocks that are not copied when they do.
+  ufm_flat::tchunked_array<tentry> entries_;
+  ufm_flat::tchunked_array<std::uint32_t> rules_of_;  // the rules its sequence holds: the first so many
+  tbits dead_;     // removed
+  tbits pending_;  // a rule beyond rules_of_ changes it
   tidx taken_ = 0;                 // the entries before this number are in RO
   std::deque<tsequence> added_;    // the paths of the later ones
   tlists starting_, ending_, passing_;

@@ -134,19 +134,29 @@ void trewirer::clock(const tcut& c) {
 
 // DELTA of the key of each entry `ids` (once per entry) one step longer.
 // Millions of entries change at a cut of a busy port.  The entries of RO
-// come in RO order, the later ones (copies made by the cuts) in any order
-// of keys: their keys are sorted first, since the increments commute.
-// Then DELTA is walked forward along each ascending run of keys, a step at
-// a time while the next key is near, and searched anew where it is not.
+// reach their DELTA entry through its place in DELTA's base, found for all
+// of them in one walk at the first such cut.  The others (the copies made
+// by the cuts, and entries whose key was not in the base then) are sorted
+// by key, since the increments commute, and DELTA is walked forward along
+// them, a step at a time while the next key is near, and searched anew
+// where it is not.
 void trewirer::add_one_step(const std::vector<tpathstore::tidx>& ids) {
+  tdelta& DELTA = uua_.DELTA;
   const auto later = std::lower_bound(ids.begin(), ids.end(), paths_.taken());
+  if (ids.begin() != later && delta_at_.empty()) place_delta();
   keys_.clear();
+  for (auto e = ids.begin(); e != later; ++e) {
+    if (auto* v = DELTA.live_at(delta_at_[*e] == kNoPlace ? tdelta::no_place : delta_at_[*e])) {
+      v->second = plus1(v->second);
+    } else {
+      keys_.push_back(paths_.key(*e));
+    }
+  }
   for (auto e = later; e != ids.end(); ++e) keys_.push_back(paths_.key(*e));
   radix_sort(keys_, [](const tpair& k) { return radix_key(k); });
 
-  tdelta& DELTA = uua_.DELTA;
   auto it = DELTA.end();
-  auto one_step = [&](const tpair& k) {
+  for (const tpair& k : keys_) {
     if (it != DELTA.end() && !(k < it->first)) {
       int steps = 0;
       while (it != DELTA.end() && it->first < k && ++steps <= 8) ++it;
@@ -155,9 +165,24 @@ void trewirer::add_one_step(const std::vector<tpathstore::tidx>& ids) {
       it = DELTA.lower_bound(k);
     }
     if (it != DELTA.end() && it->first == k) it->second = plus1(it->second);
-  };
-  for (auto e = ids.begin(); e != later; ++e) one_step(paths_.key(*e));
-  for (const tpair& k : keys_) one_step(k);
+  }
+}
+
+// The place in DELTA's base of the key of every entry of RO: one walk over
+// both, which are in key order.
+void trewirer::place_delta() {
+  const tdelta& DELTA = uua_.DELTA;
+  delta_at_.assign(paths_.taken(), kNoPlace);
+  auto it = DELTA.begin();
+  for (tpathstore::tidx e = 0; e < paths_.taken(); ++e) {
+    const tpair& k = paths_.key(e);
+    while (it != DELTA.end() && it->first < k) ++it;
+    if (it == DELTA.end()) break;
+    if (it->first == k) {
+      const std::size_t place = DELTA.base_place(it);
+      if (place < kNoPlace) delta_at_[e] = static_cast<std::uint32_t>(place);
+    }
+  }
 }
 
 // Two ascending runs of entries, [0, second) and [second, end), each once,

@@ -59,6 +59,7 @@ class trewirer {
   void paths(const tcut& cut);
   void add_one_step(const std::vector<tpathstore::tidx>& ids);
   void in_ro_order(std::vector<tpathstore::tidx>& ids, std::ptrdiff_t second);
+  void place_delta();
 
   tuua& uua_;
   tportslots watched_;  // the ends of the connections that may be cut
@@ -73,4 +74,8 @@ class trewirer {
     tpathstore::tidx e;
   };
   std::vector<tkeyed> keyed_;
+  // By entry of RO, once a cut lengthens some: the place of its key in
+  // DELTA's base (see tflat_relation::base_place), or kNoPlace.
+  static constexpr std::uint32_t kNoPlace = UINT32_MAX;
+  std::vector<std::uint32_t> delta_at_;
 };

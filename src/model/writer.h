@@ -159,6 +159,14 @@ class tufm_writer {
     for (; b != e; ++b) num_sep(*b, ',');
     f.put(".;");
   }
+  // The same for ports that `ports(put)` hands to `put` one by one.
+  template <class F>
+  void print_ro_entry_by(const tpair& key, F&& ports) {
+    pair(key);
+    f.put('-');
+    ports([this](tid p) { num_sep(p, ','); });
+    f.put(".;");
+  }
   void print_delta(const tdelta& delta);
   void print_delta_entry(const tpair& p, std::int32_t d) {
     char* q = f.reserve(48);

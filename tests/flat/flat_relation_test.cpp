@@ -251,6 +251,25 @@ TEST(FlatRelation, InOrderEntriesFormTheBase) {
   EXPECT_EQ(m.count(tpair{7, 0}), 9u);
 }
 
+TEST(FlatRelation, BasePlacesSurviveInsertAndErase) {
+  tmap m;
+  for (int i = 0; i < 50000; ++i) m.emplace_hint(m.end(), tpair{i, 0}, i);
+  const std::size_t at = m.base_place(m.find(tpair{777, 0}));
+  const std::size_t last = m.base_place(m.find(tpair{49999, 0}));
+  ASSERT_NE(at, tmap::no_place);
+  for (int i = 0; i < 20000; ++i) m.insert({tpair{i, 1}, -i});  // all into the overlay
+  EXPECT_EQ(m.base_place(m.find(tpair{5, 1})), tmap::no_place);
+  EXPECT_EQ(m.base_place(m.end()), tmap::no_place);
+  ASSERT_NE(m.live_at(at), nullptr);
+  EXPECT_EQ(m.live_at(at)->first, (tpair{777, 0}));
+  m.live_at(at)->second = -5;
+  EXPECT_EQ(m.at(tpair{777, 0}), -5);
+  m.erase(m.find(tpair{777, 0}));
+  EXPECT_EQ(m.live_at(at), nullptr);
+  EXPECT_EQ(m.live_at(last)->second, 49999);
+  EXPECT_EQ(m.live_at(m.base_entries()), nullptr);
+}
+
 // The erased entries of a base against a plain bit per entry, on sizes
 // that need one, two and three levels; and the first live entry asked for
 // after every erase from the front, which must not rescan what is erased.
