@@ -8,8 +8,9 @@
 #include "loops/radix_sort.h"
 #include "model/list_by_two.h"
 
-tpathstore::tpathstore(tro& RO, const tportslots& watched)
+tpathstore::tpathstore(tro& RO, const tportslots& watched, std::vector<std::uint8_t> roles)
     : watched_(watched),
+      roles_(std::move(roles)),
       starting_(watched.size()),
       ending_(watched.size()),
       passing_(watched.size()),
@@ -31,9 +32,9 @@ tpathstore::tidx tpathstore::push(const tentry& en, bool alive, std::uint32_t ru
   return e;
 }
 
-void tpathstore::list(tlists& lists, tid port, tidx e) {
+void tpathstore::list(tlists& lists, std::uint8_t role, tid port, tidx e) {
   std::uint32_t slot = watched_.slot(port);
-  if (slot == tportslots::NONE) return;
+  if (slot == tportslots::NONE || (roles_[slot] & role) == 0) return;
   std::vector<tidx>& ids = lists[slot];
   if (ids.empty() || ids.back() != e) ids.push_back(e);
 }
@@ -64,9 +65,9 @@ void tpathstore::note_ports(const tsequence& s) {
 
 void tpathstore::index(tidx e) {
   const tentry& en = entries_[e];
-  list(starting_, en.key.f, e);
-  list(ending_, en.key.s, e);
-  each_port(en, [&](tid p) { list(passing_, p, e); });
+  list(starting_, kSecond, en.key.f, e);
+  list(ending_, kFirst, en.key.s, e);
+  each_port(en, [&](tid p) { list(passing_, kSecond, p, e); });
   if (en.nextra == 0) {
     note_ports(*en.seq);
   } else {
@@ -127,8 +128,8 @@ void tpathstore::pass_through(tid port, tid p, tid q, std::vector<tidx>& changed
     if (changed_here) {
       pending_.set(e);
       changed.push_back(e);
-      list(passing_, p, e);
-      list(passing_, q, e);
+      list(passing_, kSecond, p, e);
+      list(passing_, kSecond, q, e);
     }
   }
   std::uint32_t slot = watched_.slot(port);
@@ -234,9 +235,9 @@ void tpathstore::print_ro(tufm_writer& w) {
   });
 }
 
-void tpathstore::collect(tlists& lists, tid port, std::vector<tidx>& out) {
+void tpathstore::collect(tlists& lists, std::uint8_t role, tid port, std::vector<tidx>& out) {
   std::uint32_t slot = watched_.slot(port);
-  assert(slot != tportslots::NONE);
+  assert(slot != tportslots::NONE && (roles_[slot] & role) != 0);
   std::vector<tidx>& ids = lists[slot];
   std::erase_if(ids, [&](tidx e) { return !live(e); });
   // A list is mostly in order already: new entries come with greater

@@ -41,8 +41,14 @@ class tpathstore : public tro_source {
  public:
   using tidx = std::uint32_t;
 
-  // O(|RO| + L) for L ports on all paths.
-  tpathstore(tro& RO, const tportslots& watched);
+  // What a watched port is asked for: kFirst (a first end of a cut
+  // connection) the paths ending there, kSecond (a second end) the paths
+  // starting at and passing it.
+  static constexpr std::uint8_t kFirst = 1, kSecond = 2;
+
+  // `roles` by slot of the watched ports.  O(|RO| + L) for L ports on all
+  // paths.
+  tpathstore(tro& RO, const tportslots& watched, std::vector<std::uint8_t> roles);
 
   // Removes the dead entries from RO and adds the new ones, in RO order,
   // every sequence with all its rules: O(|RO| + L + k log |RO|) for k
@@ -75,9 +81,9 @@ class tpathstore : public tro_source {
   // Append the live entries, each once, whose key starts at / ends at /
   // whose sequence passes the watched port `port`.  O(k log k) for k
   // entries on the port's list.
-  void starting(tid port, std::vector<tidx>& out) { collect(starting_, port, out); }
-  void ending(tid port, std::vector<tidx>& out) { collect(ending_, port, out); }
-  void passing(tid port, std::vector<tidx>& out) { collect(passing_, port, out); }
+  void starting(tid port, std::vector<tidx>& out) { collect(starting_, kSecond, port, out); }
+  void ending(tid port, std::vector<tidx>& out) { collect(ending_, kFirst, port, out); }
+  void passing(tid port, std::vector<tidx>& out) { collect(passing_, kSecond, port, out); }
 
  private:
   // The hot state of an entry (whether it is live, whether a rule it lacks
@@ -106,9 +112,9 @@ class tpathstore : public tro_source {
 
   tidx push(const tentry& en, bool alive, std::uint32_t rules);
   bool live(tidx e) const { return !dead_.test(e); }
-  void list(tlists& lists, tid port, tidx e);
+  void list(tlists& lists, std::uint8_t role, tid port, tidx e);
   void index(tidx e);
-  void collect(tlists& lists, tid port, std::vector<tidx>& out);
+  void collect(tlists& lists, std::uint8_t role, tid port, std::vector<tidx>& out);
   void materialize(tidx e);
   // Builds the sequence of `e` with every rule in `out`.
   void build(tidx e, tsequence& out) const;
@@ -138,6 +144,7 @@ class tpathstore : public tro_source {
   std::uint32_t first_on_path(tid port) const;
 
   const tportslots& watched_;
+  std::vector<std::uint8_t> roles_;  // by slot
   // Grow by millions: blocks that are not copied when they do.
   ufm_flat::tchunked_array<tentry> entries_;
   ufm_flat::tchunked_array<std::uint32_t> rules_of_;  // the rules its sequence holds: the first so many

@@ -21,15 +21,28 @@ void derive_delta(tdelta& DELTA, tpair from, tpair to, bool extra) {
 
 }  // namespace
 
-trewirer::trewirer(tuua& uua, std::vector<tid> ends)
+namespace {
+
+// The role of each watched port among the connections (first, second end).
+std::vector<std::uint8_t> end_roles(const tportslots& watched, const std::vector<tid>& ends) {
+  std::vector<std::uint8_t> roles(watched.size(), 0);
+  for (std::size_t i = 0; i < ends.size(); ++i) {
+    roles[watched.slot(ends[i])] |= i % 2 == 0 ? tpathstore::kFirst : tpathstore::kSecond;
+  }
+  return roles;
+}
+
+}  // namespace
+
+trewirer::trewirer(tuua& uua, const std::vector<tid>& ends)
     : uua_(uua),
-      watched_(std::move(ends)),
+      watched_(ends),
       C_(uua.C, watched_),
       I_(uua.I, watched_),
       II_(uua.II, watched_),
       nodes_(uua.V),
       clocks_(uua),
-      paths_(uua.RO, watched_) {}
+      paths_(uua.RO, watched_, end_roles(watched_, ends)) {}
 
 void trewirer::rewire(const tcut& cut, std::ostream& out) {
   // The new register's ports have just been entered into CI and GN.

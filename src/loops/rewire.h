@@ -32,9 +32,9 @@ struct tcut {
 
 class trewirer {
  public:
-  // Builds the indexes for cuts of connections between the ports `ends`
-  // (in any order, repetitions allowed): O(size of the model) once.
-  trewirer(tuua& uua, std::vector<tid> ends);
+  // Builds the indexes for cuts of the connections `ends` (port1, port2,
+  // port1, port2, ...: repetitions allowed): O(size of the model) once.
+  trewirer(tuua& uua, const std::vector<tid>& ends);
   trewirer(const trewirer&) = delete;  // the indexes refer to watched_
   trewirer& operator=(const trewirer&) = delete;
 
