@@ -17,7 +17,7 @@ namespace {
 constexpr std::size_t kAlign = 4096;               // offsets and sizes of direct writes
 constexpr std::size_t kBuffer = std::size_t{8} << 20;
 constexpr std::size_t kBuffers = 4;                // the one being filled and three in flight
-std::atomic<std::uint64_t> direct_from{std::uint64_t{64} << 20};
+std::atomic<std::uint64_t> direct_from{tfile_output::kDirectFrom};
 
 // Writes all n bytes as the descriptor stands; errno is kept on failure.
 bool write_all(int fd, const char* p, std::size_t n) {

@@ -1,11 +1,13 @@
 // Writing a long file without the page cache's copy on the writing thread.
 //
 // The first bytes go to the file as plain writes.  Once a regular file has
-// grown past a threshold (64 MiB), it is switched to direct I/O and the
+// grown past a threshold (256 MiB), it is switched to direct I/O and the
 // rest is gathered into large aligned buffers that a thread of its own
 // writes while the caller goes on: the kernel then neither copies the bytes
 // nor clears page-cache pages for them, which on a virtual machine costs
-// about as much as formatting the text.  Where direct I/O is refused (a file
+// about as much as formatting the text.  Direct writes go at the disk's
+// pace, not the memory's: below the threshold, text that is quick to
+// format is written sooner through the page cache.  Where direct I/O is refused (a file
 // system without it, a device, a pipe) every write stays plain.  The bytes
 // in the file are the same either way.
 #pragma once
@@ -34,7 +36,8 @@ class tfile_output {
   bool finish();
   bool failed() const;
 
-  // Size from which a file is written directly (tests lower it).
+  // Size from which a file is written directly (tests change it).
+  static constexpr std::uint64_t kDirectFrom = std::uint64_t{256} << 20;
   static void set_direct_from(std::uint64_t bytes);
 
  private:

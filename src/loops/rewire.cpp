@@ -148,7 +148,7 @@ void trewirer::clock(const tcut& c) {
 // DELTA of the key of each entry `ids` (once per entry) one step longer.
 // Millions of entries change at a cut of a busy port.  The entries of RO
 // reach their DELTA entry through its place in DELTA's base, found for all
-// of them in one walk at the first such cut.  The others (the copies made
+// of them in one walk once the cuts have lengthened enough of them.  The others (the copies made
 // by the cuts, and entries whose key was not in the base then) are sorted
 // by key, since the increments commute, and DELTA is walked forward along
 // them, a step at a time while the next key is near, and searched anew
@@ -156,10 +156,14 @@ void trewirer::clock(const tcut& c) {
 void trewirer::add_one_step(const std::vector<tpathstore::tidx>& ids) {
   tdelta& DELTA = uua_.DELTA;
   const auto later = std::lower_bound(ids.begin(), ids.end(), paths_.taken());
-  if (ids.begin() != later && delta_at_.empty()) place_delta();
+  // The walk that finds the places costs about as much as searching a
+  // thirty-second of RO and DELTA: worth it once that many were searched.
+  searched_ += static_cast<std::size_t>(later - ids.begin());
+  if (delta_at_.empty() && searched_ >= (paths_.taken() + DELTA.size()) / 32) place_delta();
   keys_.clear();
   for (auto e = ids.begin(); e != later; ++e) {
-    if (auto* v = DELTA.live_at(delta_at_[*e] == kNoPlace ? tdelta::no_place : delta_at_[*e])) {
+    auto* v = delta_at_.empty() || delta_at_[*e] == kNoPlace ? nullptr : DELTA.live_at(delta_at_[*e]);
+    if (v != nullptr) {
       v->second = plus1(v->second);
     } else {
       keys_.push_back(paths_.key(*e));

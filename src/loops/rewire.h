@@ -78,4 +78,5 @@ class trewirer {
   // DELTA's base (see tflat_relation::base_place), or kNoPlace.
   static constexpr std::uint32_t kNoPlace = UINT32_MAX;
   std::vector<std::uint32_t> delta_at_;
+  std::size_t searched_ = 0;  // entries of RO lengthened so far
 };

@@ -35,7 +35,7 @@ std::string pattern(std::size_t n, unsigned seed) {
 
 struct tthreshold {
   explicit tthreshold(std::uint64_t bytes) { tfile_output::set_direct_from(bytes); }
-  ~tthreshold() { tfile_output::set_direct_from(std::uint64_t{64} << 20); }
+  ~tthreshold() { tfile_output::set_direct_from(tfile_output::kDirectFrom); }
 };
 
 TEST(FileOutput, SameBytesWhateverThePieces) {
