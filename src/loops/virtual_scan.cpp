@@ -13,9 +13,16 @@
 // O(|RO| log |RO|) to build, then per register O(the RO entries at the
 // elements it reaches, times log of the heap and of |PSI[r]|), plus the
 // length of the loops printed.
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <mutex>
 #include <queue>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "loops/chains.h"
@@ -37,35 +44,66 @@ struct tregports {
   bool last = false;   // the last port
 };
 
-class tvirtualscan {
+// What the model's indexes give every register's search; read only while
+// the registers are searched.
+struct tshared {
+  tshared(tuua& uua)
+      : uua(uua), owners(uua.PSI), ro(uua.RO), paths(uua.PSI, ro, owners), regports(ro.entries().size()) {
+    auto isregport = [&](tid p) { return uua.R.contains(owners.owner(p)); };
+    for (std::size_t i = 0; i < regports.size(); ++i) {
+      const tsequence& seq = *ro.entries()[i].seq;
+      if (seq.empty()) continue;
+      tregports& rp = regports[i];
+      rp.first = isregport(seq.front());
+      rp.last = isregport(seq.back());
+      for (std::size_t k = 1; k + 1 < seq.size() && !rp.inner; ++k) rp.inner = isregport(seq[k]);
+    }
+  }
+
+  const tuua& uua;
+  const tportowners owners;
+  const troindex ro;
+  const telementpaths paths;
+  std::vector<tregports> regports;  // per RO entry
+};
+
+// What one register's search found: its lines of the transcript and its
+// loops, in the order found.
+struct tfound {
+  std::string text;
+  std::vector<std::pair<tpair, tsequence>> loops;
+  std::uint32_t vloops = 0;   // chains recorded
+  std::uint32_t bvloops = 0;  // chains back at the register, recorded or not
+};
+
+// The search from one register at a time.  The state of the register being
+// searched is kept in arrays stamped with the register's turn: an element's
+// entry counts only when its stamp is the turn, so nothing is cleared
+// between registers.
+class tsearcher {
  public:
-  tvirtualscan(tuua& uua, tro& loopscut, std::ostream& out);
-  void run();
+  explicit tsearcher(const tshared& sh)
+      : sh_(sh),
+        queued_(sh.paths.size()),
+        processed_(sh.paths.size()),
+        reached_(sh.paths.size()),
+        pathfromreg_(sh.paths.size(), tchains::kEmpty) {}
+
+  // `ports` is PSI of `r`.
+  void scan_register(tid r, const telset& ports, tfound& found);
 
  private:
-  void scan_register(tid r);
   void visit(tindex processing);
   void step(tindex processing, std::uint32_t pos, bool forward);
   void close(tindex processing, std::uint32_t pos, bool forward, tchains::tchain c, std::uint32_t length);
   bool touches_register(std::uint32_t pos, bool forward) const;
   void enqueue(tindex el);
 
-  tuua& uua_;
-  tro& loopscut_;
-  std::ostream& out_;
-  const tportowners owners_;
-  const troindex ro_;
-  const telementpaths paths_;
-  std::vector<tregports> regports_;  // per RO entry
-  tlooprecorder recorder_;
-  std::uint32_t vloops_ = 0;   // chains recorded
-  std::uint32_t bvloops_ = 0;  // chains back at the register, recorded or not
-
-  // State of the register being scanned; an element's entry counts only
-  // when its stamp is the register's turn.
+  const tshared& sh_;
+  tfound* found_ = nullptr;
   tid r_ = 0;
   std::uint32_t turn_ = 0;
-  telset setx_;
+  const telset* setx_ = nullptr;
   std::priority_queue<tindex, std::vector<tindex>, std::greater<>> toprocess_;
   std::vector<std::uint32_t> queued_;     // in toprocess_
   std::vector<std::uint32_t> processed_;
@@ -75,49 +113,15 @@ class tvirtualscan {
   tsequence pomseq_;
 };
 
-tvirtualscan::tvirtualscan(tuua& uua, tro& loopscut, std::ostream& out)
-    : uua_(uua),
-      loopscut_(loopscut),
-      out_(out),
-      owners_(uua.PSI),
-      ro_(uua.RO),
-      paths_(uua.PSI, ro_, owners_),
-      recorder_(loopscut),
-      queued_(paths_.size()),
-      processed_(paths_.size()),
-      reached_(paths_.size()),
-      pathfromreg_(paths_.size(), tchains::kEmpty) {
-  auto isregport = [this](tid p) { return uua_.R.contains(owners_.owner(p)); };
-  regports_.resize(ro_.entries().size());
-  for (std::size_t i = 0; i < regports_.size(); ++i) {
-    const tsequence& seq = *ro_.entries()[i].seq;
-    if (seq.empty()) continue;
-    tregports& rp = regports_[i];
-    rp.first = isregport(seq.front());
-    rp.last = isregport(seq.back());
-    for (std::size_t k = 1; k + 1 < seq.size() && !rp.inner; ++k) rp.inner = isregport(seq[k]);
-  }
-}
-
-void tvirtualscan::run() {
-  out_ << "Scanning circuit for virtual loops...\n";
-  for (tid r : uua_.R) scan_register(r);
-  out_ << "done.\n# of nonbreakable virtual loops: " << vloops_ << "/" << bvloops_ << "\n";
-  for (const auto& [key, seq] : loopscut_) {
-    out_ << "LC(" << key.f << "," << key.s << "/";
-    print_ports(out_, seq);
-    out_ << ")\n";
-  }
-}
-
-void tvirtualscan::scan_register(tid r) {
+void tsearcher::scan_register(tid r, const telset& ports, tfound& found) {
+  found_ = &found;
   r_ = r;
   ++turn_;
   chains_.clear();
-  setx_ = uua_.PSI[r];  // creates an empty entry for a register without one
+  setx_ = &ports;
   // A register PSI did not hold when the index was built has no ports, so
   // no entry starts its search.
-  const tindex start = paths_.index(r);
+  const tindex start = sh_.paths.index(r);
   if (start == telementpaths::kNone) return;
   reached_[start] = turn_;
   pathfromreg_[start] = tchains::kEmpty;
@@ -134,17 +138,17 @@ void tvirtualscan::scan_register(tid r) {
 
 // Puts an element on toprocess, where it is held once; an element already
 // visited would be taken off again unvisited, so it is not put on at all.
-void tvirtualscan::enqueue(tindex el) {
+void tsearcher::enqueue(tindex el) {
   if (queued_[el] == turn_ || processed_[el] == turn_) return;
   queued_[el] = turn_;
   toprocess_.push(el);
 }
 
-void tvirtualscan::visit(tindex processing) {
-  for (const telementpaths::tstep& st : paths_.steps(processing)) {
-    const troindex::tentry& e = ro_.entries()[st.entry];
+void tsearcher::visit(tindex processing) {
+  for (const telementpaths::tstep& st : sh_.paths.steps(processing)) {
+    const troindex::tentry& e = sh_.ro.entries()[st.entry];
     if (e.key.f == e.key.s) continue;
-    if (e.seq->size() == 2 && setx_.contains(e.key.f) && setx_.contains(e.key.s)) continue;
+    if (e.seq->size() == 2 && setx_->contains(e.key.f) && setx_->contains(e.key.s)) continue;
     if (st.forward) step(processing, st.entry, true);
     if (st.backward) step(processing, st.entry, false);
   }
@@ -153,17 +157,17 @@ void tvirtualscan::visit(tindex processing) {
 // A path touches a register when a port it examines (all but the first
 // forward, all but the last backward) belongs to a register, unless that
 // port is the far end and a port of the register scanned.
-bool tvirtualscan::touches_register(std::uint32_t pos, bool forward) const {
-  const tsequence& seq = *ro_.entries()[pos].seq;
+bool tsearcher::touches_register(std::uint32_t pos, bool forward) const {
+  const tsequence& seq = *sh_.ro.entries()[pos].seq;
   if (seq.size() < 2) return false;
-  const tregports& rp = regports_[pos];
+  const tregports& rp = sh_.regports[pos];
   if (rp.inner) return true;
-  return forward ? rp.last && !setx_.contains(seq.back()) : rp.first && !setx_.contains(seq.front());
+  return forward ? rp.last && !setx_->contains(seq.back()) : rp.first && !setx_->contains(seq.front());
 }
 
-void tvirtualscan::step(tindex processing, std::uint32_t pos, bool forward) {
+void tsearcher::step(tindex processing, std::uint32_t pos, bool forward) {
   if (touches_register(pos, forward)) return;
-  const troindex::tentry& e = ro_.entries()[pos];
+  const troindex::tentry& e = sh_.ro.entries()[pos];
   // The lookup gives an element without a chain the empty one for good.
   if (reached_[processing] != turn_) {
     reached_[processing] = turn_;
@@ -171,11 +175,11 @@ void tvirtualscan::step(tindex processing, std::uint32_t pos, bool forward) {
   }
   const tchains::tchain c = pathfromreg_[processing];
   const auto length = static_cast<std::uint32_t>(chains_.length(c) + e.seq->size());
-  if (setx_.contains(forward ? e.key.s : e.key.f)) {
+  if (setx_->contains(forward ? e.key.s : e.key.f)) {
     close(processing, pos, forward, c, length);
     return;
   }
-  const tindex pomelement = forward ? paths_.owner_last(pos) : paths_.owner_first(pos);
+  const tindex pomelement = forward ? sh_.paths.owner_last(pos) : sh_.paths.owner_first(pos);
   if (pomelement == telementpaths::kNone) return;
   enqueue(pomelement);
   if (length % 2 == 0 && reached_[pomelement] != turn_) {
@@ -184,9 +188,8 @@ void tvirtualscan::step(tindex processing, std::uint32_t pos, bool forward) {
   }
 }
 
-void tvirtualscan::close(tindex processing, std::uint32_t pos, bool forward, tchains::tchain c,
-                         std::uint32_t length) {
-  const troindex::tentry& e = ro_.entries()[pos];
+void tsearcher::close(tindex processing, std::uint32_t pos, bool forward, tchains::tchain c, std::uint32_t length) {
+  const troindex::tentry& e = sh_.ro.entries()[pos];
   const tsequence& seq = *e.seq;
   const tid far = forward ? e.key.s : e.key.f;
   tid pathfromport = forward ? e.key.f : e.key.s;
@@ -198,25 +201,143 @@ void tvirtualscan::close(tindex processing, std::uint32_t pos, bool forward, tch
   // The path must not leave through the port the chain came in by; an empty
   // path has no port to test.
   const bool newway = seq.empty() || (forward ? seq.front() : seq.back()) != pompathport;
-  if (e.key.s != pathfromport && uua_.OUTP.contains(pathfromport) && uua_.INP.contains(far) && newway &&
+  if (e.key.s != pathfromport && sh_.uua.OUTP.contains(pathfromport) && sh_.uua.INP.contains(far) && newway &&
       length % 2 == 0) {
     pomseq_.clear();
-    chains_.spell(c, ro_, pomseq_);
+    chains_.spell(c, sh_.ro, pomseq_);
     if (forward) {
       pomseq_.insert(pomseq_.end(), seq.begin(), seq.end());
     } else {
       pomseq_.insert(pomseq_.end(), seq.rbegin(), seq.rend());
     }
-    recorder_.record(tpair{pathfromport, far}, pomseq_);
-    out_ << "R" << r_ << " E" << paths_.element(processing) << (forward ? " -> RO>(" : " -> revRO>(")
+    std::ostringstream line;
+    line << "R" << r_ << " E" << sh_.paths.element(processing) << (forward ? " -> RO>(" : " -> revRO>(")
          << pathfromport << "," << far << "):";
-    print_ports(out_, pomseq_);
-    out_ << ";\n";
-    ++vloops_;
+    print_ports(line, pomseq_);
+    line << ";\n";
+    found_->text += line.str();
+    found_->loops.emplace_back(tpair{pathfromport, far}, pomseq_);
+    ++found_->vloops;
   }
-  ++bvloops_;
+  ++found_->bvloops;
+}
+
+// Registers are searched by two threads when the model is large enough to
+// pay for the second thread's arrays; what each search found is then taken
+// over in register order, so the transcript and the cut list are those of
+// one search after the other.
+constexpr std::size_t kSharedFrom = 4096;  // entries of RO
+
+void search_all(const tshared& sh, const std::vector<tid>& regs, const std::vector<const telset*>& ports,
+                const std::function<void(tfound&)>& take) {
+  const std::size_t n = regs.size();
+  auto one_by_one = [&] {
+    tsearcher s(sh);
+    for (std::size_t i = 0; i < n; ++i) {
+      tfound f;
+      s.scan_register(regs[i], *ports[i], f);
+      take(f);
+    }
+  };
+  if (n < 2 || sh.ro.entries().size() < kSharedFrom) {
+    one_by_one();
+    return;
+  }
+  // Each thread takes the next register not taken; the calling thread also
+  // hands the results over in order as they are complete.
+  std::vector<tfound> found(n);
+  std::vector<char> done(n, 0);
+  std::mutex m;
+  std::condition_variable cv;
+  std::size_t next = 0;
+  bool stop = false;
+  std::exception_ptr failure;
+  // Searches registers until none is left; `after` runs after each.
+  auto work = [&](const auto& after) {
+    tsearcher s(sh);
+    for (;;) {
+      std::size_t i;
+      {
+        std::lock_guard lock(m);
+        if (stop || next == n) return;
+        i = next++;
+      }
+      s.scan_register(regs[i], *ports[i], found[i]);
+      {
+        std::lock_guard lock(m);
+        done[i] = 1;
+      }
+      cv.notify_all();
+      after();
+    }
+  };
+  std::thread helper;
+  try {
+    helper = std::thread([&] {
+      try {
+        work([] {});
+      } catch (...) {
+        std::lock_guard lock(m);
+        failure = std::current_exception();
+        stop = true;
+        cv.notify_all();
+      }
+    });
+  } catch (const std::system_error&) {
+    one_by_one();
+    return;
+  }
+  std::size_t given = 0;  // results handed over
+  auto hand_over = [&](bool wait) {
+    while (given < n) {
+      {
+        std::unique_lock lock(m);
+        if (wait) cv.wait(lock, [&] { return done[given] != 0 || failure; });
+        if (failure || done[given] == 0) return;
+      }
+      take(found[given]);
+      found[given++] = tfound{};
+    }
+  };
+  try {
+    work([&] { hand_over(false); });
+    hand_over(true);
+  } catch (...) {
+    {
+      std::lock_guard lock(m);
+      stop = true;
+    }
+    helper.join();
+    throw;
+  }
+  helper.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace
 
-void scan_virtual_loops(tuua& uua, tro& loopscut, std::ostream& out) { tvirtualscan(uua, loopscut, out).run(); }
+void scan_virtual_loops(tuua& uua, tro& loopscut, std::ostream& out) {
+  const tshared sh(uua);
+  tlooprecorder recorder(loopscut);
+  out << "Scanning circuit for virtual loops...\n";
+  // PSI gets an empty entry for a register without one, as the search of
+  // each register asks for its ports.
+  std::vector<tid> regs(uua.R.begin(), uua.R.end());
+  for (tid r : regs) uua.PSI[r];
+  std::vector<const telset*> ports;  // taken once PSI no longer changes
+  ports.reserve(regs.size());
+  for (tid r : regs) ports.push_back(&uua.PSI.at(r));
+  std::uint32_t vloops = 0, bvloops = 0;
+  search_all(sh, regs, ports, [&](tfound& f) {
+    out << f.text;
+    for (const auto& [key, seq] : f.loops) recorder.record(key, seq);
+    vloops += f.vloops;
+    bvloops += f.bvloops;
+  });
+  out << "done.\n# of nonbreakable virtual loops: " << vloops << "/" << bvloops << "\n";
+  for (const auto& [key, seq] : loopscut) {
+    out << "LC(" << key.f << "," << key.s << "/";
+    print_ports(out, seq);
+    out << ")\n";
+  }
+}

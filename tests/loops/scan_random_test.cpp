@@ -163,6 +163,22 @@ TEST_P(RandomModels, IndexedScansMatchThePlainWalks) {
   EXPECT_GT(seen.found_again, 0);
 }
 
+// Models with RO large enough that the registers are searched by two
+// threads; the transcript and the cut list must still be those of one
+// search after the other.
+TEST(RandomModelsLarge, RegistersSearchedByTwoThreadsInOrder) {
+  tseen seen;
+  for (unsigned seed = 1; seed <= 2; ++seed) {
+    tgenerator gen(seed);
+    const tshape shape{500, 120, 4500, 8, false};
+    const tuua model = gen.model(shape);
+    ASSERT_GE(model.RO.size(), 4096u);
+    ASSERT_TRUE(same_run(model, gen.cut_list(model, shape), seen)) << "seed " << seed;
+  }
+  EXPECT_GT(seen.forward, 0);
+  EXPECT_GT(seen.backward, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, RandomModels,
                          testing::Values(tbatch{"Tiny", {6, 3, 8, 4, false}, 4000},
                                          tbatch{"Small", {14, 6, 25, 6, false}, 4000},
