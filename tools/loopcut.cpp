@@ -33,5 +33,7 @@ int main(int argc, char** argv) {
   std::cout << "Analysis finished @ ";
   disp_tdelta(std::cout, tds, tdms);
   std::cout << '\n' << std::flush;
-  return rc == 0 ? 0 : 2;
+  // The output is written and closed: the model's memory goes back with the
+  // process as a whole rather than node by node.
+  std::_Exit(rc == 0 ? 0 : 2);
 }

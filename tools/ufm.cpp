@@ -15,6 +15,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
+#include <cstdlib>
 #include <iostream>
 #include <new>
 #include <stdexcept>
@@ -154,7 +155,10 @@ int main(int argc, char** argv) {
       std::cout << '\n';
       if (!last.empty()) std::cout << last << '\n';
       std::cout << std::flush;
-      return rc == 0 ? 0 : 2;
+      std::cerr << std::flush;
+      // The output is written and closed: the model's memory goes back with
+      // the process as a whole rather than node by node.
+      std::_Exit(rc == 0 ? 0 : 2);
     }
     if (scan->parsed()) return run_scan(scan_input, self_loops, scan_seconds, std::cout, std::cerr);
     if (dot->parsed()) {
