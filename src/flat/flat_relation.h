@@ -309,6 +309,21 @@ class tflat_relation {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
   }
 
+  // Calls f(entry) for the live base entries at places [first, last), in
+  // order: with an empty overlay, the entries of the relation in its order,
+  // without the cost of an iterator that merges the two.
+  template <class F>
+  void for_each_in_base(std::size_t first, std::size_t last, F&& f) const {
+    last = std::min(last, base_.size());
+    if (dead_.empty()) {
+      for (std::size_t i = first; i < last; ++i) f(base_[i]);
+    } else {
+      for (std::size_t i = first; i < last; ++i) {
+        if (!dead(i)) f(base_[i]);
+      }
+    }
+  }
+
   // Entries of the base never move until clear(), compact(), append() or
   // assignment: the place of one is a handle that survives inserting and
   // erasing (an erased entry is dead there, and may come alive again when

@@ -23,6 +23,51 @@ inline constexpr std::size_t kListShared = 1 << 18;
 // thread also does the writing (the kernel's copy of every byte), so blocks
 // go to whichever thread is free rather than to each in turn.  `entry` is
 // called from both threads.
+template <class L>
+concept tflat_list = requires(const L& l) {
+  l.overlay_entries();
+  l.base_entries();
+};
+
+// Where a thread stands in a list: it formats blocks in ascending order.
+template <class L>
+class tlist_cursor {
+ public:
+  explicit tlist_cursor(const L& list) : list_(list), it_(list.begin()) {}
+  // Blocks of kListBlock entries.
+  static std::size_t blocks(const L& list) { return (list.size() + kListBlock - 1) / kListBlock; }
+  template <class E>
+  void format(std::size_t b, tufm_writer& w, E& entry) {
+    for (std::size_t k = (b - at_) * kListBlock; k > 0 && it_ != list_.end(); --k) ++it_;
+    for (std::size_t k = 0; k < kListBlock && it_ != list_.end(); ++k, ++it_) entry(w, *it_);
+    at_ = b + 1;
+  }
+
+ private:
+  const L& list_;
+  typename L::const_iterator it_;
+  std::size_t at_ = 0;
+};
+
+// A flat relation without overlay is its base in order: blocks of
+// kListBlock places of the base, erased ones among them, read by place.
+template <class L>
+class tbase_cursor {
+ public:
+  explicit tbase_cursor(const L& list) : list_(list) {}
+  static std::size_t blocks(const L& list) { return (list.base_entries() + kListBlock - 1) / kListBlock; }
+  template <class E>
+  void format(std::size_t b, tufm_writer& w, E& entry) {
+    list_.for_each_in_base(b * kListBlock, (b + 1) * kListBlock, [&](const auto& v) { entry(w, v); });
+  }
+
+ private:
+  const L& list_;
+};
+
+template <class Cursor, class L, class E>
+void print_blocks_by_two(tsink& f, const L& list, E& entry);
+
 template <class L, class E>
 void print_list_by_two(tsink& f, const L& list, E&& entry) {
   const std::size_t n = list.size();
@@ -31,7 +76,18 @@ void print_list_by_two(tsink& f, const L& list, E&& entry) {
     for (const auto& v : list) entry(w, v);
     return;
   }
-  const std::size_t blocks = (n + kListBlock - 1) / kListBlock;
+  if constexpr (tflat_list<L>) {
+    if (list.overlay_entries() == 0) {
+      print_blocks_by_two<tbase_cursor<L>>(f, list, entry);
+      return;
+    }
+  }
+  print_blocks_by_two<tlist_cursor<L>>(f, list, entry);
+}
+
+template <class Cursor, class L, class E>
+void print_blocks_by_two(tsink& f, const L& list, E& entry) {
+  const std::size_t blocks = Cursor::blocks(list);
   constexpr std::size_t kSlots = 4;  // block b goes to buffer b % kSlots
   struct tslot {
     std::string text;
@@ -45,18 +101,15 @@ void print_list_by_two(tsink& f, const L& list, E&& entry) {
   bool stop = false;
   std::exception_ptr failure;
 
-  // Each thread walks the list forward with its own iterator: `at` is the
-  // block it stands at.
-  auto format = [&](auto& it, std::size_t& at, std::size_t b) {
-    for (std::size_t k = (b - at) * kListBlock; k > 0 && it != list.end(); --k) ++it;
+  // Each thread walks the list forward with a cursor of its own.
+  auto format = [&](Cursor& c, std::size_t b) {
     std::string& text = slots[b % kSlots].text;
     text.clear();
     {
       tsink sink(text);
       tufm_writer w(sink);
-      for (std::size_t k = 0; k < kListBlock && it != list.end(); ++k, ++it) entry(w, *it);
+      c.format(b, w, entry);
     }
-    at = b + 1;
     {
       std::lock_guard lock(m);
       slots[b % kSlots].full = true;
@@ -70,8 +123,7 @@ void print_list_by_two(tsink& f, const L& list, E&& entry) {
   try {
     helper = std::thread([&] {
       try {
-        auto it = list.begin();
-        std::size_t at = 0;
+        Cursor c(list);
         for (;;) {
           std::size_t b;
           {
@@ -80,7 +132,7 @@ void print_list_by_two(tsink& f, const L& list, E&& entry) {
             if (stop || next >= blocks) return;
             b = next++;
           }
-          format(it, at, b);
+          format(c, b);
         }
       } catch (...) {
         std::lock_guard lock(m);
@@ -92,7 +144,8 @@ void print_list_by_two(tsink& f, const L& list, E&& entry) {
   } catch (const std::system_error&) {
     // No thread to be had.
     tufm_writer w(f);
-    for (const auto& v : list) entry(w, v);
+    Cursor c(list);
+    for (std::size_t b = 0; b < blocks; ++b) c.format(b, w, entry);
     return;
   }
   auto finish = [&] {
@@ -104,8 +157,7 @@ void print_list_by_two(tsink& f, const L& list, E&& entry) {
     helper.join();
   };
   try {
-    auto it = list.begin();
-    std::size_t at = 0;
+    Cursor c(list);
     while (written < blocks) {
       std::size_t b = blocks;  // a block to format, or none: write the next one
       {
@@ -115,7 +167,7 @@ void print_list_by_two(tsink& f, const L& list, E&& entry) {
         if (!slots[written % kSlots].full) b = next++;
       }
       if (b < blocks) {
-        format(it, at, b);
+        format(c, b);
         continue;
       }
       // The buffer is full: the helper does not touch it until it is freed.

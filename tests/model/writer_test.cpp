@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <functional>
+#include <map>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -293,6 +294,33 @@ TEST(Writer, LongListsInOrder) {
     const std::string text = model_text(u);
     EXPECT_NE(text.find(ro + ".\n"), std::string::npos) << n;
     EXPECT_NE(text.find(delta + ".\n"), std::string::npos) << n;
+  }
+}
+
+// Long lists with erased entries in their base, and with entries that came
+// out of order: each written in the order of the relation.
+TEST(Writer, LongListsWithErasedAndLateEntries) {
+  const int n = (1 << 18) + (1 << 14) * 2 + 9;
+  for (bool late : {false, true}) {
+    tuua u;
+    std::map<tpair, std::int32_t> want;
+    for (int i = 0; i < n; ++i) {
+      const tpair k{i / 5 + 2, i % 5 + 1};
+      u.DELTA.emplace_hint(u.DELTA.end(), k, i);
+      want[k] = i;
+    }
+    for (int i = 0; i < n; i += 3) {
+      const tpair k{i / 5 + 2, i % 5 + 1};
+      u.DELTA.erase(u.DELTA.find(k));
+      want.erase(k);
+    }
+    if (late) {
+      u.DELTA.insert({tpair{1, 1}, 7});
+      want[tpair{1, 1}] = 7;
+    }
+    std::string delta = "$DELTA: ";
+    for (const auto& [k, d] : want) delta += std::to_string(k.f) + "," + std::to_string(k.s) + "-" + std::to_string(d) + ";";
+    EXPECT_NE(model_text(u).find(delta + ".\n"), std::string::npos) << late;
   }
 }
 
