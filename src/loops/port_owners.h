@@ -21,6 +21,25 @@ class tportowners {
     return slot == tportslots::NONE ? 0 : owners_[slot];
   }
 
+  // Whether the owner of each port is one of a set of elements, found once
+  // per port: then owned_by(marks, port) == elements.contains(owner(port))
+  // without a search of the set for every question.
+  struct tmarks {
+    std::vector<std::uint8_t> by_slot;
+    bool none = false;  // for ports without an owner (owner 0)
+  };
+  tmarks mark(const telset& elements) const {
+    tmarks m;
+    m.by_slot.reserve(owners_.size());
+    for (tid o : owners_) m.by_slot.push_back(elements.contains(o) ? 1 : 0);
+    m.none = elements.contains(0);
+    return m;
+  }
+  bool owned_by(const tmarks& m, tid port) const {
+    const std::uint32_t slot = ports_.slot(port);
+    return slot == tportslots::NONE ? m.none : m.by_slot[slot] != 0;
+  }
+
  private:
   tportslots ports_;         // every port of PSI
   std::vector<tid> owners_;  // by slot

@@ -18,6 +18,7 @@ void scan_register_loops(tuua& uua, tro& loopscut, std::ostream& out) {
   std::uint32_t loops = 0;   // nonbreakable: no other register on the path
   std::uint32_t bloops = 0;  // broken by a port of another register
   const tportowners owners(uua.PSI);
+  const tportowners::tmarks registers = owners.mark(uua.R);
 
   for (tid r : uua.R) {
     const telset setx = uua.PSI[r];  // creates an empty entry for a register without one
@@ -30,7 +31,7 @@ void scan_register_loops(tuua& uua, tro& loopscut, std::ostream& out) {
         const tsequence& seq = it->second;
         bool registerinloop = false;
         for (tid p : seq) {
-          if (!setx.contains(p) && uua.R.contains(owners.owner(p))) {
+          if (owners.owned_by(registers, p) && !setx.contains(p)) {
             registerinloop = true;  // no other port can change the verdict
             break;
           }

@@ -49,7 +49,8 @@ struct tregports {
 struct tshared {
   tshared(tuua& uua)
       : uua(uua), owners(uua.PSI), ro(uua.RO), paths(uua.PSI, ro, owners), regports(ro.entries().size()) {
-    auto isregport = [&](tid p) { return uua.R.contains(owners.owner(p)); };
+    const tportowners::tmarks registers = owners.mark(uua.R);
+    auto isregport = [&](tid p) { return owners.owned_by(registers, p); };
     for (std::size_t i = 0; i < regports.size(); ++i) {
       const tsequence& seq = *ro.entries()[i].seq;
       if (seq.empty()) continue;
