@@ -2,14 +2,24 @@
 
 #include <algorithm>
 
+#include "loops/radix_sort.h"
+
 troindex::troindex(const tro& RO) {
   entries_.reserve(RO.size());
   for (const auto& [key, seq] : RO) entries_.push_back(tentry{key, &seq});
-  bylast_.resize(entries_.size());
-  for (std::uint32_t i = 0; i < bylast_.size(); ++i) bylast_[i] = i;
-  std::stable_sort(bylast_.begin(), bylast_.end(), [this](std::uint32_t a, std::uint32_t b) {
-    return entries_[a].key.s < entries_[b].key.s;
-  });
+  // By last port, equal ones in RO order.
+  struct tlast {
+    std::uint64_t key;
+    std::uint32_t pos;
+  };
+  std::vector<tlast> last;
+  last.reserve(entries_.size());
+  for (std::uint32_t i = 0; i < entries_.size(); ++i) {
+    last.push_back({std::uint64_t{static_cast<std::uint32_t>(entries_[i].key.s) ^ 0x80000000u}, i});
+  }
+  radix_sort(last, [](const tlast& l) { return l.key; });
+  bylast_.reserve(last.size());
+  for (const tlast& l : last) bylast_.push_back(l.pos);
 }
 
 void troindex::touching(const telset& ports, std::vector<std::uint32_t>& pos) const {
@@ -27,6 +37,6 @@ void troindex::touching(const telset& ports, std::vector<std::uint32_t>& pos) co
                                  [this](tid p, std::uint32_t e) { return p < entries_[e].key.s; });
     pos.insert(pos.end(), sbegin, send);
   }
-  std::sort(pos.begin(), pos.end());
+  radix_sort(pos, [](std::uint32_t p) { return std::uint64_t{p}; });
   pos.erase(std::unique(pos.begin(), pos.end()), pos.end());
 }
