@@ -6,7 +6,8 @@
 #      its four files, and the big relations' containers, B-tree against
 #      flat (Google Benchmark);
 #   3. ITC'99 b14 and b15 when ../shared/itc99 and Yosys are there: loopcut
-#      against cat of its input and output models.
+#      against cat of its input and output models, and the time of each of
+#      its steps (cut_phases).
 # Wall times from one hyperfine run each; peak memory from /usr/bin/time.
 #   bench/large_models.sh [WORK_DIR]
 set -euo pipefail
@@ -43,7 +44,8 @@ done
 echo "## database import"
 db=$dir/db
 [ -f "$db.prv" ] || "$bin/gen_db" "$db" --gates 1000000 > /dev/null
-UFM_BENCH_DB=$db "$bin/loader_bench" --benchmark_filter='BM_Cat|BM_LoadUUA'
+UFM_BENCH_DB=$db "$bin/loader_bench" --benchmark_filter='BM_Cat|BM_LoadUUA/'
+UFM_BENCH_DB=$db "$bin/loader_bench" --benchmark_filter='BM_LoadUUAFresh'
 
 echo "## containers"
 "$bin/flat_bench"
@@ -66,4 +68,6 @@ for d in ${ITC99_LARGE:-b14 b15}; do
   hyperfine -N -w 1 -r 3 "cat $w/$d.ufm $w/run_noloop.ufm" "$bin/model_io load $w/$d.ufm"
   hyperfine -N -r 1 "$bin/loopcut $w/run.ufm"
   echo "peak of loopcut $d: $(peak "$bin/loopcut" "$w/run.ufm")"
+  "$bin/cut_phases" "$w/run.ufm" "$w/phases.ufm"
+  rm -f "$w/phases_noloop.ufm"
 done
