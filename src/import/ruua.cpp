@@ -189,13 +189,10 @@ bool truua::read_con(trecfile& fspj, trecfile& fspi, tid from) {
     list[got++] = x;
   }
 
-  // Sorted, the entries go into the sets with one search for the first and
-  // a hint for each of the others.
+  // Sorted, the entries go into C in key order: gates come mostly in
+  // ascending order, so most pairs are appended to C's base.
   std::sort(list.begin(), list.begin() + got);
-  if (got > 0) {
-    auto c = C.lower_bound(tpair{from, list[0]});
-    for (int k = 0; k < got; ++k) c = std::next(C.insert(c, tpair{from, list[k]}));
-  }
+  for (int k = 0; k < got; ++k) C.emplace_hint(C.end(), tpair{from, list[k]});
   // A gate not yet seen starts a net, made of itself and the entries.
   if (aux.insert(from)) {
     telset gates(list.begin(), list.begin() + got);

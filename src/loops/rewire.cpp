@@ -224,28 +224,52 @@ void trewirer::paths(const tcut& c) {
   }
 
   // Paths leaving port2 get copies that start at the register's ports, paths
-  // entering port1 copies that end there; visited in RO order, since DELTA
-  // is read as the earlier copies left it.
+  // entering port1 copies that end there, in RO order.  Each copy's distance
+  // is that of the path it copies (one more through both new ports), unless
+  // DELTA has the copy's key already.  The copies' keys hold a new port, so
+  // no path copied here reads a distance a copy enters, and the distances
+  // are entered afterwards in key order (those beyond DELTA's last key are
+  // appended to its base).  A path that already holds a new port (a
+  // hand-written model can number ports so) could read one: then each
+  // distance is entered as its copy is made.
   ids.clear();
   paths_.starting(p2, ids);
   const auto ending = static_cast<std::ptrdiff_t>(ids.size());
   paths_.ending(p1, ids);
   in_ro_order(ids, ending);
+  const bool apart = std::none_of(ids.begin(), ids.end(), [&](auto e) {
+    const tpair k = paths_.key(e);
+    return k.f == np1 || k.f == np2 || k.s == np1 || k.s == np2;
+  });
+  tdelta& DELTA = uua_.DELTA;
+  derived_.clear();
+  auto derive = [&](tpair from, tpair to, bool extra) {
+    if (!apart) {
+      derive_delta(DELTA, from, to, extra);
+      return;
+    }
+    auto d = DELTA.find(from);
+    if (d != DELTA.end()) derived_.push_back({to, extra ? plus1(d->second) : d->second});
+  };
   for (auto e : ids) {
     const tpair k = paths_.key(e);
     if (k.f == p2) {
       paths_.add_copy({np1, k.s}, e, {np1, np2}, false);
-      derive_delta(uua_.DELTA, k, {np1, k.s}, true);
+      derive(k, {np1, k.s}, true);
       paths_.add_copy({np2, k.s}, e, {np2}, false);
-      derive_delta(uua_.DELTA, k, {np2, k.s}, false);
+      derive(k, {np2, k.s}, false);
     }
     if (k.s == p1) {
       paths_.add_copy({k.f, np1}, e, {np1}, true);
-      derive_delta(uua_.DELTA, k, {k.f, np1}, false);
+      derive(k, {k.f, np1}, false);
       paths_.add_copy({k.f, np2}, e, {np1, np2}, true);
-      derive_delta(uua_.DELTA, k, {k.f, np2}, true);
+      derive(k, {k.f, np2}, true);
     }
   }
+  // Equal keys keep their order, so the first distance of a key is entered,
+  // as when each is entered at its copy.
+  radix_sort(derived_, [](const std::pair<tpair, std::int32_t>& d) { return radix_key(d.first); });
+  for (const auto& [to, v] : derived_) DELTA.emplace_hint(DELTA.end(), to, v);
 
   // Every pass through port2 not already behind newport2 now goes through
   // the register; each changed path is one step longer.  The order does not

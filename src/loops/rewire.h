@@ -74,6 +74,7 @@ class trewirer {
     tpathstore::tidx e;
   };
   std::vector<tkeyed> keyed_;
+  std::vector<std::pair<tpair, std::int32_t>> derived_;  // distances of a cut's copies
   // By entry of RO, once a cut lengthens some: the place of its key in
   // DELTA's base (see tflat_relation::base_place), or kNoPlace.
   static constexpr std::uint32_t kNoPlace = UINT32_MAX;
