@@ -67,11 +67,28 @@ void tpathstore::index(tidx e) {
   const tentry& en = entries_[e];
   list(starting_, kSecond, en.key.f, e);
   list(ending_, kFirst, en.key.s, e);
-  each_port(en, [&](tid p) { list(passing_, kSecond, p, e); });
   if (en.nextra == 0) {
+    for (tid p : *en.seq) list(passing_, kSecond, p, e);
     note_ports(*en.seq);
-  } else {
-    for (std::uint8_t i = 0; i < en.nextra; ++i) note(en.extra[i]);  // the rest are noted
+    return;
+  }
+  for (std::uint8_t i = 0; i < en.nextra; ++i) {
+    list(passing_, kSecond, en.extra[i], e);
+    note(en.extra[i]);  // the rest are noted
+  }
+  // A copy passes the ports of the path it copies, as the copy made just
+  // before it often does: the lists of those ports are found once for both.
+  if (en.seq != listed_seq_) {
+    listed_seq_ = en.seq;
+    listed_.clear();
+    for (tid p : *en.seq) {
+      const std::uint32_t slot = watched_.slot(p);
+      if (slot != tportslots::NONE && (roles_[slot] & kSecond) != 0) listed_.push_back(slot);
+    }
+  }
+  for (std::uint32_t slot : listed_) {
+    std::vector<tidx>& ids = passing_[slot];
+    if (ids.empty() || ids.back() != e) ids.push_back(e);
   }
 }
 
@@ -192,6 +209,7 @@ void tpathstore::materialize(tidx e) {
       en.lent = false;
     } else {
       *en.seq = scratch_;  // exactly as large as it must be
+      if (listed_seq_ == en.seq) listed_seq_ = nullptr;
     }
     pending_.reset(e);
   }

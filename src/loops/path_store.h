@@ -164,4 +164,7 @@ class tpathstore : public tro_source {
   std::vector<std::uint32_t> first_on_path_;
   absl::flat_hash_map<tid, std::uint32_t> far_first_on_path_;
   tsequence scratch_;
+  // The watched second ends on the sequence indexed last for a copy.
+  const tsequence* listed_seq_ = nullptr;
+  std::vector<std::uint32_t> listed_;
 };

@@ -243,16 +243,26 @@ void trewirer::paths(const tcut& c) {
   });
   tdelta& DELTA = uua_.DELTA;
   derived_.clear();
+  // The distance of the path copied, when DELTA has one: through its place
+  // for a path of RO once the places are known.
+  const std::int32_t* dist = nullptr;
+  auto distance_of = [&](tpathstore::tidx e, tpair k) -> const std::int32_t* {
+    if (e < paths_.taken() && !delta_at_.empty() && delta_at_[e] != kNoPlace) {
+      if (auto* v = DELTA.live_at(delta_at_[e])) return &v->second;
+    }
+    auto d = DELTA.find(k);
+    return d == DELTA.end() ? nullptr : &d->second;
+  };
   auto derive = [&](tpair from, tpair to, bool extra) {
     if (!apart) {
       derive_delta(DELTA, from, to, extra);
-      return;
+    } else if (dist != nullptr) {
+      derived_.push_back({to, extra ? plus1(*dist) : *dist});
     }
-    auto d = DELTA.find(from);
-    if (d != DELTA.end()) derived_.push_back({to, extra ? plus1(d->second) : d->second});
   };
   for (auto e : ids) {
     const tpair k = paths_.key(e);
+    if (apart) dist = distance_of(e, k);
     if (k.f == p2) {
       paths_.add_copy({np1, k.s}, e, {np1, np2}, false);
       derive(k, {np1, k.s}, true);
