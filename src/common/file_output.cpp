@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <system_error>
 
 namespace {
@@ -104,8 +103,12 @@ bool tfile_output::write(const char* p, std::size_t n) {
         current_ = std::move(spare_.back());
         spare_.pop_back();
       } else {
+        // No exception: a sink's destructor may write its last bytes.
         current_.reset(static_cast<char*>(std::aligned_alloc(kAlign, kBuffer)));
-        if (!current_) throw std::bad_alloc();
+        if (!current_) {
+          failed_ = true;
+          return false;
+        }
         ++allocated_;
       }
       filled_ = 0;

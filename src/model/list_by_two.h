@@ -16,13 +16,7 @@
 inline constexpr std::size_t kListBlock = 1 << 14;
 inline constexpr std::size_t kListShared = 1 << 18;
 
-// Writes the entries of `list` through `entry(writer, value)`.  A long list
-// is written by two threads: each formats the next block of entries not yet
-// taken into one of a few buffers, and the calling thread writes the buffers
-// into `f` in block order whenever the next one is ready.  The calling
-// thread also does the writing (the kernel's copy of every byte), so blocks
-// go to whichever thread is free rather than to each in turn.  `entry` is
-// called from both threads.
+// Flat relations (src/flat/flat_relation.h), whose base can be read by place.
 template <class L>
 concept tflat_list = requires(const L& l) {
   l.overlay_entries();
@@ -68,6 +62,13 @@ class tbase_cursor {
 template <class Cursor, class L, class E>
 void print_blocks_by_two(tsink& f, const L& list, E& entry);
 
+// Writes the entries of `list` through `entry(writer, value)`.  A long list
+// is written by two threads: each formats the next block of entries not yet
+// taken into one of a few buffers, and the calling thread writes the buffers
+// into `f` in block order whenever the next one is ready.  The calling
+// thread also does the writing (the kernel's copy of every byte), so blocks
+// go to whichever thread is free rather than to each in turn.  `entry` is
+// called from both threads.
 template <class L, class E>
 void print_list_by_two(tsink& f, const L& list, E&& entry) {
   const std::size_t n = list.size();
