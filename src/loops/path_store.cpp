@@ -118,6 +118,17 @@ bool tpathstore::changes(const tsequence& s, const trule& r) {
   return false;
 }
 
+bool tpathstore::changes(const tentry& en, const trule& r) {
+  if (en.nextra == 0) return changes(*en.seq, r);
+  bool hit = false;
+  std::optional<tid> last;
+  each_port(en, [&](tid p) {
+    if (p == r.port && last != r.q) hit = true;
+    last = p;
+  });
+  return hit;
+}
+
 void tpathstore::pass_through(tid port, tid p, tid q, std::vector<tidx>& changed) {
   std::vector<tidx> ids;
   passing(port, ids);
@@ -133,15 +144,7 @@ void tpathstore::pass_through(tid port, tid p, tid q, std::vector<tidx>& changed
   for (tidx e : ids) {
     if (!fresh) materialize(e);
     bool changed_here = rules_of_[e] < now;
-    if (!changed_here) {
-      const tentry& en = entries_[e];
-      const tsequence* s = en.seq;
-      if (en.nextra != 0) {
-        build(e, scratch_);
-        s = &scratch_;
-      }
-      changed_here = changes(*s, rule);
-    }
+    if (!changed_here) changed_here = changes(entries_[e], rule);  // it holds every rule
     if (changed_here) {
       pending_.set(e);
       changed.push_back(e);

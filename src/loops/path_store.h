@@ -136,8 +136,10 @@ class tpathstore : public tro_source {
   // on that concern it; `last` is the port handed over last, if any.
   template <class F>
   void emit(F& put, std::optional<tid>& last, tid port, std::uint32_t first) const;
-  // Whether the rule changes the (complete) sequence `s`.
+  // Whether the rule changes the (complete) sequence `s`, or that of an
+  // entry that holds every rule.
   static bool changes(const tsequence& s, const trule& r);
+  static bool changes(const tentry& en, const trule& r);
   void note_ports(const tsequence& s);
   void note(tid port);
   // The number of rules recorded when `port` first came on a path, or kNever.
