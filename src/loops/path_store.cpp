@@ -34,9 +34,7 @@ tpathstore::tidx tpathstore::push(const tentry& en, bool alive, std::uint32_t ru
 
 void tpathstore::list(tlists& lists, std::uint8_t role, tid port, tidx e) {
   std::uint32_t slot = watched_.slot(port);
-  if (slot == tportslots::NONE || (roles_[slot] & role) == 0) return;
-  std::vector<tidx>& ids = lists[slot];
-  if (ids.empty() || ids.back() != e) ids.push_back(e);
+  if (slot != tportslots::NONE && (roles_[slot] & role) != 0) append_once(lists[slot], e);
 }
 
 void tpathstore::note(tid port) {
@@ -86,10 +84,7 @@ void tpathstore::index(tidx e) {
       if (slot != tportslots::NONE && (roles_[slot] & kSecond) != 0) listed_.push_back(slot);
     }
   }
-  for (std::uint32_t slot : listed_) {
-    std::vector<tidx>& ids = passing_[slot];
-    if (ids.empty() || ids.back() != e) ids.push_back(e);
-  }
+  for (std::uint32_t slot : listed_) append_once(passing_[slot], e);
 }
 
 void tpathstore::add(tpair key, tsequence seq) {
@@ -256,7 +251,7 @@ void tpathstore::print_ro(tufm_writer& w) {
   });
 }
 
-void tpathstore::collect(tlists& lists, std::uint8_t role, tid port, std::vector<tidx>& out) {
+void tpathstore::collect(tlists& lists, [[maybe_unused]] std::uint8_t role, tid port, std::vector<tidx>& out) {
   std::uint32_t slot = watched_.slot(port);
   assert(slot != tportslots::NONE && (roles_[slot] & role) != 0);
   std::vector<tidx>& ids = lists[slot];

@@ -62,8 +62,6 @@ class tpathstore : public tro_source {
   const tpair& key(tidx e) const { return entries_[e].key; }
   // The entries numbered below this one are those of RO, in RO order.
   tidx taken() const { return taken_; }
-  // Whether `a` comes before `b` in RO order.
-  bool before(tidx a, tidx b) const { return key(a) < key(b) || (key(a) == key(b) && a < b); }
 
   // A new entry, after every existing one of the same key.
   void add(tpair key, tsequence seq);
@@ -113,6 +111,10 @@ class tpathstore : public tro_source {
   tidx push(const tentry& en, bool alive, std::uint32_t rules);
   bool live(tidx e) const { return !dead_.test(e); }
   void list(tlists& lists, std::uint8_t role, tid port, tidx e);
+  // Appends `e` to a list unless it is the last one there already.
+  static void append_once(std::vector<tidx>& ids, tidx e) {
+    if (ids.empty() || ids.back() != e) ids.push_back(e);
+  }
   void index(tidx e);
   void collect(tlists& lists, std::uint8_t role, tid port, std::vector<tidx>& out);
   void materialize(tidx e);

@@ -12,13 +12,10 @@
 
 #include "model/types.h"
 
-// A pair's key as an unsigned number in the pair's order (f, then s, each
-// signed).
-inline std::uint64_t radix_key(const tpair& p) {
-  const auto f = static_cast<std::uint32_t>(p.f) ^ 0x80000000u;
-  const auto s = static_cast<std::uint32_t>(p.s) ^ 0x80000000u;
-  return std::uint64_t{f} << 32 | s;
-}
+// An identifier as an unsigned number in the identifiers' (signed) order.
+inline std::uint32_t radix_key(tid id) { return static_cast<std::uint32_t>(id) ^ 0x80000000u; }
+// A pair's key as an unsigned number in the pair's order (f, then s).
+inline std::uint64_t radix_key(const tpair& p) { return std::uint64_t{radix_key(p.f)} << 32 | radix_key(p.s); }
 
 // Sorts `v` by key(record), records of equal keys in their order before.
 // O(n) time in six passes at most (digits that every key shares are

@@ -19,10 +19,6 @@ void derive_delta(tdelta& DELTA, tpair from, tpair to, bool extra) {
   DELTA.insert({to, v});
 }
 
-}  // namespace
-
-namespace {
-
 // The role of each watched port among the connections (first, second end).
 std::vector<std::uint8_t> end_roles(const tportslots& watched, const std::vector<tid>& ends) {
   std::vector<std::uint8_t> roles(watched.size(), 0);
@@ -148,11 +144,11 @@ void trewirer::clock(const tcut& c) {
 // DELTA of the key of each entry `ids` (once per entry) one step longer.
 // Millions of entries change at a cut of a busy port.  The entries of RO
 // reach their DELTA entry through its place in DELTA's base, found for all
-// of them in one walk once the cuts have lengthened enough of them.  The others (the copies made
-// by the cuts, and entries whose key was not in the base then) are sorted
-// by key, since the increments commute, and DELTA is walked forward along
-// them, a step at a time while the next key is near, and searched anew
-// where it is not.
+// of them in one walk once the cuts have lengthened enough of them.  The
+// others (the copies made by the cuts, and entries whose key was not in the
+// base then) are sorted by key, since the increments commute, and DELTA is
+// walked forward along them, a step at a time while the next key is near,
+// and searched anew where it is not.
 void trewirer::add_one_step(const std::vector<tpathstore::tidx>& ids) {
   tdelta& DELTA = uua_.DELTA;
   const auto later = std::lower_bound(ids.begin(), ids.end(), paths_.taken());
@@ -162,8 +158,7 @@ void trewirer::add_one_step(const std::vector<tpathstore::tidx>& ids) {
   if (delta_at_.empty() && searched_ >= (paths_.taken() + DELTA.size()) / 32) place_delta();
   keys_.clear();
   for (auto e = ids.begin(); e != later; ++e) {
-    auto* v = delta_at_.empty() || delta_at_[*e] == kNoPlace ? nullptr : DELTA.live_at(delta_at_[*e]);
-    if (v != nullptr) {
+    if (auto* v = placed(*e)) {
       v->second = plus1(v->second);
     } else {
       keys_.push_back(paths_.key(*e));
@@ -183,6 +178,11 @@ void trewirer::add_one_step(const std::vector<tpathstore::tidx>& ids) {
     }
     if (it != DELTA.end() && it->first == k) it->second = plus1(it->second);
   }
+}
+
+std::pair<const tpair, std::int32_t>* trewirer::placed(tpathstore::tidx e) {
+  if (delta_at_.empty() || delta_at_[e] == kNoPlace) return nullptr;
+  return uua_.DELTA.live_at(delta_at_[e]);
 }
 
 // The place in DELTA's base of the key of every entry of RO: one walk over
@@ -247,8 +247,8 @@ void trewirer::paths(const tcut& c) {
   // for a path of RO once the places are known.
   const std::int32_t* dist = nullptr;
   auto distance_of = [&](tpathstore::tidx e, tpair k) -> const std::int32_t* {
-    if (e < paths_.taken() && !delta_at_.empty() && delta_at_[e] != kNoPlace) {
-      if (auto* v = DELTA.live_at(delta_at_[e])) return &v->second;
+    if (e < paths_.taken()) {
+      if (auto* v = placed(e)) return &v->second;
     }
     auto d = DELTA.find(k);
     return d == DELTA.end() ? nullptr : &d->second;

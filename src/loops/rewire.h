@@ -60,6 +60,9 @@ class trewirer {
   void add_one_step(const std::vector<tpathstore::tidx>& ids);
   void in_ro_order(std::vector<tpathstore::tidx>& ids, std::ptrdiff_t second);
   void place_delta();
+  // The DELTA entry of the key of entry `e` of RO through its place, or
+  // nullptr when no place is known (or the entry there is erased).
+  std::pair<const tpair, std::int32_t>* placed(tpathstore::tidx e);
 
   tuua& uua_;
   tportslots watched_;  // the ends of the connections that may be cut

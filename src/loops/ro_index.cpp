@@ -15,7 +15,7 @@ troindex::troindex(const tro& RO) {
   std::vector<tlast> last;
   last.reserve(entries_.size());
   for (std::uint32_t i = 0; i < entries_.size(); ++i) {
-    last.push_back({std::uint64_t{static_cast<std::uint32_t>(entries_[i].key.s) ^ 0x80000000u}, i});
+    last.push_back({radix_key(entries_[i].key.s), i});
   }
   radix_sort(last, [](const tlast& l) { return l.key; });
   bylast_.reserve(last.size());

@@ -154,10 +154,9 @@ class tufm_writer {
   void print_ro(const tro& ro);
   // One entry of RO: "a,b-p,q,.;".
   void print_ro_entry(const tpair& key, const tid* b, const tid* e) {
-    pair(key);
-    f.put('-');
-    for (; b != e; ++b) num_sep(*b, ',');
-    f.put(".;");
+    print_ro_entry_by(key, [&](auto&& put) {
+      for (; b != e; ++b) put(*b);
+    });
   }
   // The same for ports that `ports(put)` hands to `put` one by one.
   template <class F>
