@@ -58,6 +58,7 @@ void BM_LoadUUA(benchmark::State& state) {
     auto u = std::make_unique<truua>();
     u->vhc = described.vhc;
     u->exc = described.exc;
+    u->threads = static_cast<unsigned>(state.range(0));
     state.ResumeTiming();
     if (u->LoadUUA(g_files.prv, g_files.brn, g_files.spj, g_files.spi, nprv, nbrn) != ERR_OK) {
       state.SkipWithError("load failed");
@@ -69,11 +70,12 @@ void BM_LoadUUA(benchmark::State& state) {
   state.counters["gates"] = nbrn;
   state.SetBytesProcessed(state.iterations() * db_bytes());
 }
-BENCHMARK(BM_LoadUUA)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// The argument: the threads of the load (0: as many as the machine has).
+BENCHMARK(BM_LoadUUA)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 // One load on fresh memory, as a program that imports one unit sees it (the
 // repeated loads above take their nodes from the free lists of the model
 // freed before them).  Run it alone: --benchmark_filter=BM_LoadUUAFresh
-BENCHMARK(BM_LoadUUA)->Name("BM_LoadUUAFresh")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_LoadUUA)->Name("BM_LoadUUAFresh")->Arg(1)->Arg(2)->Arg(3)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

@@ -2,7 +2,7 @@
 //
 //   ufm import DESIGN -o PREFIX [--top NAME] [--cells FILE]
 //   ufm analyse PREFIX -o OUT.ufm [--elements FILE] [--exceptions FILE] [--stop-after STAGE]
-//               [--memory-limit MIB] [--scan score|fewest]
+//               [--memory-limit MIB] [--threads N] [--scan score|fewest]
 //
 // analyse: progress and the summary on standard output; warnings (transfer
 // conditions left out of the model file) and errors on standard error.
@@ -60,6 +60,9 @@ int main(int argc, char** argv) {
                       "Scan choice: score (greedy, by the registers each one serves; the default) or fewest (the "
                       "fewest registers that leave no register feeding back to itself through others)")
       ->check(CLI::IsMember({"score", "fewest"}));
+  analyse->add_option("--threads", uua.threads,
+                      "Threads of the database import and the path search (default 0: as many as the machine "
+                      "has); the model is the same whatever the number");
   std::uint64_t memory_mib = 0;
   analyse->add_option("--memory-limit", memory_mib,
                       "Memory the analysis may take, in MiB (default: the memory available when the run "

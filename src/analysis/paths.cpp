@@ -6,7 +6,7 @@
 
 #include "analysis/paths.h"
 
-void truua::findI(std::ostream& f) { find_paths(*this, f, penalty, 0); }
+void truua::findI(std::ostream& f) { find_paths(*this, f, penalty, threads); }
 
 // Only the entries (from, g) matter, so the scan starts at the first of them:
 // the least (DELTA, penalty, id) among the ports of `gates`.

@@ -245,6 +245,18 @@ class tflat_relation {
   auto emplace(A&&... a) {
     return emplace_value(Value(std::forward<A>(a)...));
   }
+  // A reader that fills a relation in key order: the entry given by its key
+  // is appended, built in place, when it belongs at the end (as
+  // emplace_hint(end(), ...) would put it there); false, and nothing done,
+  // when it does not.  No iterator is made, which is most of the cost of
+  // an append.
+  template <class... A>
+  bool try_append(const Key& k, A&&... a) {
+    if (!appends(k)) return false;
+    base_.emplace_back(k, std::forward<A>(a)...);
+    if (!dead_.empty()) dead_.cover(base_.size());
+    return true;
+  }
   // Readers and searches fill a relation in key order with the hint end():
   // an entry given by its key that belongs at the end is built in place.
   template <class A0, class... A>

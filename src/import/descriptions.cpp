@@ -105,7 +105,7 @@ terr truua::parseexc(const std::string& fname) {
   return f.good() ? ERR_FORMAT : ERR_OK;
 }
 
-bool truua::check_exc(const std::string& name) const { return exc.count(name) != 0; }
+bool truua::check_exc(std::string_view name) const { return exc.find(name) != exc.end(); }
 
 void tpenalty::clear() { penalty.clear(); }
 

@@ -36,7 +36,7 @@ struct tels {
 };
 
 using tvhc = std::map<std::string, tels>;
-using texc = std::set<std::string>;
+using texc = std::set<std::string, std::less<>>;  // found by a view of a name, too
 using tscore = std::map<tid, tid>;
 
 // One transfer "[["from","to"],condition,...]" appended to `msv`.

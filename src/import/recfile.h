@@ -16,6 +16,15 @@ class trecfile {
   bool open(const std::string& fname);
   // Uses bytes in memory instead.
   void assign(std::vector<char> bytes);
+  // Another reader of the same bytes, at the same place and in the same
+  // state, with a position of its own; valid while this one holds them.
+  trecfile view() const {
+    trecfile v;
+    v.reset(data_, size_);
+    v.pos_ = pos_;
+    v.failed_ = failed_;
+    return v;
+  }
 
   // Moves to byte `pos`; a negative position fails the stream.
   void seek(std::int64_t pos) {
@@ -37,6 +46,26 @@ class trecfile {
       return;
     }
     std::memcpy(out, data_ + pos_, n);
+    pos_ += static_cast<std::int64_t>(n);
+  }
+
+  // The next n bytes in place, the position moved past them; nullptr, and
+  // nothing changed, when the stream has failed or fewer remain.  A whole
+  // record is decoded from memory this way instead of a field at a time.
+  const char* take(std::size_t n) {
+    if (failed_ || pos_ > size_ || static_cast<std::int64_t>(n) > size_ - pos_) return nullptr;
+    const char* at = data_ + pos_;
+    pos_ += static_cast<std::int64_t>(n);
+    return at;
+  }
+  // Moves past n bytes as read(n) does, copying nothing.
+  void skip(std::size_t n) {
+    if (failed_) return;
+    if (pos_ > size_ || static_cast<std::int64_t>(n) > size_ - pos_) {
+      pos_ = size_;
+      failed_ = true;
+      return;
+    }
     pos_ += static_cast<std::int64_t>(n);
   }
 

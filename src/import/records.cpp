@@ -1,6 +1,8 @@
 #include "import/records.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace {
 
@@ -17,6 +19,24 @@ void get(trecfile& f, T& v) {
 template <std::size_t N>
 void get(trecfile& f, std::array<char, N>& a) {
   f.read(a.data(), N);
+}
+
+// The same from a record in memory, at byte `at` of it.
+template <class T>
+void dec(const char* r, std::size_t at, T& v) {
+  std::make_unsigned_t<T> u;
+  std::memcpy(&u, r + at, sizeof(T));
+  if constexpr (std::endian::native == std::endian::big && sizeof(T) > 1) {
+    std::make_unsigned_t<T> le = 0;
+    for (std::size_t i = 0; i < sizeof(T); ++i) le = static_cast<decltype(le)>((le << 8) | ((u >> (8 * i)) & 0xff));
+    u = le;
+  }
+  v = static_cast<T>(u);
+}
+
+template <std::size_t N>
+void dec(const char* r, std::size_t at, std::array<char, N>& a) {
+  std::memcpy(a.data(), r + at, N);
 }
 
 template <class T>
@@ -36,7 +56,25 @@ bool put(std::ostream& f, const std::array<char, N>& a) {
 
 }  // namespace
 
+// Each reader decodes a whole record in place when it is there, and reads
+// field by field otherwise, so that a record cut short fails the stream
+// where a stream read would.
 void read_prvek(trecfile& f, tprvek& p) {
+  if (const char* r = f.take(tprvek::SIZE)) {
+    dec(r, 0, p.cislo);
+    dec(r, 4, p.jmeno);
+    dec(r, 25, p.typ);
+    dec(r, 46, p.tzhat);
+    dec(r, 52, p.pvst);
+    dec(r, 53, p.pvsvy);
+    dec(r, 54, p.pvyst);
+    dec(r, 55, p.iprv);
+    dec(r, 59, p.pvrt);
+    dec(r, 61, p.ivrt);
+    dec(r, 65, p.pvyrt);
+    dec(r, 67, p.ivyrt);
+    return;
+  }
   get(f, p.cislo);
   get(f, p.jmeno);
   get(f, p.typ);
@@ -52,6 +90,17 @@ void read_prvek(trecfile& f, tprvek& p) {
 }
 
 void read_brana(trecfile& f, tbrana& b) {
+  if (const char* r = f.take(tbrana::SIZE)) {
+    dec(r, 0, b.cislo);
+    dec(r, 4, b.jmeno);
+    dec(r, 25, b.typ);
+    dec(r, 26, b.iprvku);
+    dec(r, 30, b.sspoje);
+    dec(r, 31, b.ispoje);
+    dec(r, 35, b.pvtv_po);
+    dec(r, 37, b.ivtv_po);
+    return;
+  }
   get(f, b.cislo);
   get(f, b.jmeno);
   get(f, b.typ);
@@ -63,6 +112,17 @@ void read_brana(trecfile& f, tbrana& b) {
 }
 
 void read_spoj(trecfile& f, tspoj& s) {
+  if (const char* r = f.take(tspoj::SIZE)) {
+    dec(r, 0, s.cislo);
+    dec(r, 4, s.jmeno);
+    dec(r, 25, s.podkud);
+    dec(r, 26, s.podkam);
+    dec(r, 27, s.pkam);
+    dec(r, 28, s.iprv);
+    dec(r, 32, s.sspoje);
+    dec(r, 33, s.prprbr);
+    return;
+  }
   get(f, s.cislo);
   get(f, s.jmeno);
   get(f, s.podkud);
@@ -73,7 +133,13 @@ void read_spoj(trecfile& f, tspoj& s) {
   get(f, s.prprbr);
 }
 
-void read_spi(trecfile& f, tspi& spi) { get(f, spi); }
+void read_spi(trecfile& f, tspi& spi) {
+  if (const char* r = f.take(SPI_SIZE)) {
+    dec(r, 0, spi);
+    return;
+  }
+  get(f, spi);
+}
 
 int write_prvek(std::ostream& f, const tprvek& p) {
   bool ok = put(f, p.cislo) && put(f, p.jmeno) && put(f, p.typ) && put(f, p.tzhat) && put(f, p.pvst) &&

@@ -5,9 +5,14 @@
 // start of a file fails its stream, one past the end fails the next read.
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <iterator>
+#include <system_error>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "import/ruua.h"
@@ -37,6 +42,22 @@ telset union_of(const telset& a, const telset& b, const telset& c) {
   std::set_union(ab.begin(), ab.end(), c.begin(), c.end(), std::back_inserter(abc));
   return telset(abc.begin(), abc.end());
 }
+
+// The text of a stored text field, in place.
+std::string_view name_view(const tpasstr& s) {
+  return {s.data() + 1, std::min<std::size_t>(static_cast<unsigned char>(s[0]), 20)};
+}
+
+// The end of the first transfer of a description that starts at `ins`.
+const std::string* transfer_end(const tvhc::value_type& it_vhc, std::string_view ins) {
+  for (const tms& ms : it_vhc.second.msv) {
+    if (ms.from == ins) return &ms.to;
+  }
+  return nullptr;
+}
+
+// Databases of this many gates and more are read by several threads.
+constexpr std::int64_t kSharedFrom = 1 << 16;
 
 }  // namespace
 
@@ -73,15 +94,112 @@ terr truua::LoadUUA(const std::string& fprvname, const std::string& fbrnname, co
   }
   lists_in_aux.assign(static_cast<std::size_t>(fspj.size() / tspoj::SIZE), false);
   aux.reset(static_cast<std::size_t>(fbrn.size() / tbrana::SIZE) * 4 + 1024);
-  terr e = check_uuaconsist(fprv, fbrn, fspj, fspi);
-  if (e == ERR_OK) e = read_circ(fprv, fbrn, fspj, fspi, nprv, nbrn);
-  while (e == ERR_OK && fprv.good()) e = read_element(fprv, fbrn, fspj, fspi, nprv, nbrn);
-  if (e == ERR_OK) P = union_of(INP, OUTP, CI);
+
+  // The fields each thread fills; the calling thread takes the first share.
+  const std::vector<unsigned> shares = fill_shares(fbrn.size() / tbrana::SIZE);
+  if (shares.size() == 1) {
+    std::vector<bool> gone;
+    const terr e = load_part(fprv, fbrn, fspj, fspi, kFillAll, nprv, nbrn);
+    lists_in_aux.swap(gone);
+    return e;
+  }
+  struct tpart {
+    terr e = ERR_OK;
+    int nprv = 0, nbrn = 0;
+    std::exception_ptr failure;
+    bool same_end(const tpart& o) const { return e == o.e && nprv == o.nprv && nbrn == o.nbrn; }
+  };
+  const std::string had_name = name, had_fid = fid, had_fdate = fdate;
+  std::vector<tpart> parts(shares.size());
+  std::vector<std::thread> helpers;
+  unsigned own = shares[0];
+  for (std::size_t i = 1; i < shares.size(); ++i) {
+    try {
+      helpers.emplace_back([&, i] {
+        try {
+          parts[i].e = load_part(fprv, fbrn, fspj, fspi, shares[i], parts[i].nprv, parts[i].nbrn);
+        } catch (...) {
+          parts[i].failure = std::current_exception();
+        }
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: the calling thread fills these fields too.
+      for (std::size_t j = i; j < shares.size(); ++j) own |= shares[j];
+      parts.resize(i);
+      break;
+    }
+  }
+  try {
+    parts[0].e = load_part(fprv, fbrn, fspj, fspi, own, parts[0].nprv, parts[0].nbrn);
+  } catch (...) {
+    parts[0].failure = std::current_exception();
+  }
+  for (std::thread& t : helpers) t.join();
+  for (const tpart& part : parts) {
+    if (part.failure) std::rethrow_exception(part.failure);
+  }
+  // The checking part is the one with kChecks, or the calling thread's
+  // when it took over the shares of threads that could not be had.
+  std::size_t checked = 0;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (shares[i] & kChecks) checked = i;
+  }
+  if (std::any_of(parts.begin(), parts.end(), [&](const tpart& part) { return !part.same_end(parts[checked]); })) {
+    // A part read past a failure it did not check for: the database is
+    // read again by one thread, from the state before.
+    name = had_name;
+    fid = had_fid;
+    fdate = had_fdate;
+    for (telset* s : {&E, &INP, &OUTP, &CI, &PI, &PO, &R, &P, &INV}) s->clear();
+    for (tgnames* m : {&ELN, &ELT, &GN}) m->clear();
+    C.clear();
+    M.clear();
+    WIDTH.clear();
+    IPSI.clear();
+    PSI.clear();
+    V.clear();
+    lists_in_aux.assign(lists_in_aux.size(), false);
+    aux.reset(static_cast<std::size_t>(fbrn.size() / tbrana::SIZE) * 4 + 1024);
+    parts[checked] = {};
+    parts[checked].e = load_part(fprv, fbrn, fspj, fspi, kFillAll, parts[checked].nprv, parts[checked].nbrn);
+  }
   std::vector<bool>().swap(lists_in_aux);
+  nprv = parts[checked].nprv;
+  nbrn = parts[checked].nbrn;
+  return parts[checked].e;
+}
+
+// The fields each thread fills, the calling thread's first: by the
+// threads asked for, or, for a large database, by the cores there are.
+// The shares weigh about the same on the generated million-gate database.
+std::vector<unsigned> truua::fill_shares(std::int64_t gates) const {
+  unsigned threads = threads;
+  if (threads == 0) threads = gates >= kSharedFrom ? std::max(1u, std::thread::hardware_concurrency()) : 1;
+  switch (std::min(threads, 5u)) {
+    case 1:
+      return {kFillAll};
+    case 2:
+      return {kFillElements | kFillNames | kFillPorts, kFillWires | kFillNets | kChecks};
+    case 3:
+      return {kFillElements | kFillNames, kFillPorts | kFillWires, kFillNets | kChecks};
+    case 4:
+      return {kFillElements | kFillNames, kFillPorts, kFillWires, kFillNets | kChecks};
+    default:
+      return {kFillElements, kFillNames, kFillPorts, kFillWires, kFillNets | kChecks};
+  }
+}
+
+terr truua::load_part(const trecfile& prv, const trecfile& brn, const trecfile& spj, const trecfile& spi,
+                      unsigned fill, int& nprv, int& nbrn) {
+  trecfile fprv = prv.view(), fbrn = brn.view(), fspj = spj.view(), fspi = spi.view();
+  terr e = check_uuaconsist(fprv, fbrn, fspj, fspi, fill);
+  if (e == ERR_OK) e = read_circ(fprv, fbrn, fspj, fspi, nprv, nbrn, fill);
+  while (e == ERR_OK && fprv.good()) e = read_element(fprv, fbrn, fspj, fspi, nprv, nbrn, fill);
+  if (e == ERR_OK && (fill & kFillPorts)) P = union_of(INP, OUTP, CI);
   return e;
 }
 
-terr truua::check_uuaconsist(trecfile& fprv, trecfile& fbrn, trecfile& fspj, trecfile& fspi) {
+terr truua::check_uuaconsist(trecfile& fprv, trecfile& fbrn, trecfile& fspj, trecfile& fspi, unsigned fill) {
   tprvek hprv;
   tbrana hbrn;
   tspoj hspj;
@@ -95,19 +213,22 @@ terr truua::check_uuaconsist(trecfile& fprv, trecfile& fbrn, trecfile& fspj, tre
   if (!same_header_name(hprv.jmeno, hbrn.jmeno) || !same_header_name(hprv.jmeno, hspj.jmeno)) {
     return ERR_INCONSISTENT;
   }
-  char id[16];
-  std::snprintf(id, sizeof id, "%d", static_cast<int>(hspi));
-  fid = id;
-  fdate = passtr2stl(hprv.jmeno);
+  if (fill & kFillElements) {
+    char id[16];
+    std::snprintf(id, sizeof id, "%d", static_cast<int>(hspi));
+    fid = id;
+    fdate = passtr2stl(hprv.jmeno);
+  }
   return ERR_OK;
 }
 
-terr truua::read_circ(trecfile& fprv, trecfile& fbrn, trecfile& fspj, trecfile& fspi, int& nprv, int& nbrn) {
+terr truua::read_circ(trecfile& fprv, trecfile& fbrn, trecfile& fspj, trecfile& fspi, int& nprv, int& nbrn,
+                      unsigned fill) {
   tprvek circ;
   read_prvek(fprv, circ);
   if (!fprv.good() || passtr2stl(circ.typ) != "Circuit") return ERR_NO_CIRCUIT;
   ++nprv;
-  name = passtr2stl(circ.jmeno);
+  if (fill & kFillElements) name = passtr2stl(circ.jmeno);
 
   fbrn.seek(circ.iprv * tbrana::SIZE);
   const std::pair<tdir, int> groups[] = {{tdir::in, circ.pvst}, {tdir::inout, circ.pvsvy}, {tdir::out, circ.pvyst}};
@@ -116,33 +237,41 @@ terr truua::read_circ(trecfile& fprv, trecfile& fbrn, trecfile& fspj, trecfile& 
       tbrana g;
       read_brana(fbrn, g);
       if (!fbrn.good()) break;  // a record cut short is not used
-      if (dir != tdir::out) PI.insert(g.cislo);
-      if (dir != tdir::in) PO.insert(g.cislo);
-      GN.insert({g.cislo, passtr2stl(g.jmeno)});
-      WIDTH.insert({g.cislo, g.sspoje});
+      if (fill & kFillElements) {
+        if (dir != tdir::out) PI.insert(g.cislo);
+        if (dir != tdir::in) PO.insert(g.cislo);
+      }
+      if (fill & kFillNames) GN.insert({g.cislo, passtr2stl(g.jmeno)});
+      if (fill & kFillPorts) WIDTH.insert({g.cislo, g.sspoje});
       fspj.seek(g.ispoje * tspoj::SIZE);
-      read_con(fspj, fspi, g.cislo);
+      read_con(fspj, fspi, g.cislo, fill);
       ++nbrn;
     }
   }
   return all_good(fbrn, fspj, fspi) ? ERR_OK : ERR_FORMAT;
 }
 
-terr truua::read_element(trecfile& fprv, trecfile& fbrn, trecfile& fspj, trecfile& fspi, int& nprv, int& nbrn) {
+terr truua::read_element(trecfile& fprv, trecfile& fbrn, trecfile& fspj, trecfile& fspi, int& nprv, int& nbrn,
+                         unsigned fill) {
   tprvek p;
   read_prvek(fprv, p);
   if (!fprv.good()) return ERR_OK;  // the end of the element file, a partial record included
   ++nprv;
+  const bool elements = (fill & kFillElements) != 0;
   std::string typ = passtr2stl(p.typ);
-  ELN.insert(ELN.end(), {p.cislo, passtr2stl(p.jmeno)});
-  ELT.insert(ELT.end(), {p.cislo, typ});
-  E.insert(E.end(), p.cislo);
+  if (elements) {
+    ELN.insert(ELN.end(), {p.cislo, passtr2stl(p.jmeno)});
+    ELT.insert(ELT.end(), {p.cislo, typ});
+    E.insert(E.end(), p.cislo);
+  }
 
   const std::int64_t offs = p.iprv * tbrana::SIZE;
-  if (auto it = vhc.find(typ); it != vhc.end()) {
-    if (it->second.isreg) R.insert(R.end(), p.cislo);
-    if (it->second.isinv) INV.insert(INV.end(), p.cislo);
-    if (findM(fbrn, *it, offs, p.pvst, p.pvsvy, p.pvyst) != ERR_OK) return ERR_INCONSISTENT;
+  if (elements || (fill & kChecks)) {
+    if (auto it = vhc.find(typ); it != vhc.end()) {
+      if (elements && it->second.isreg) R.insert(R.end(), p.cislo);
+      if (elements && it->second.isinv) INV.insert(INV.end(), p.cislo);
+      if (findM(fbrn, *it, offs, p.pvst, p.pvsvy, p.pvyst, fill) != ERR_OK) return ERR_INCONSISTENT;
+    }
   }
 
   fbrn.seek(offs);
@@ -153,33 +282,40 @@ terr truua::read_element(trecfile& fprv, trecfile& fbrn, trecfile& fspj, trecfil
       tbrana g;
       read_brana(fbrn, g);
       if (!fbrn.good()) break;  // a record cut short is not used
-      std::string gname = passtr2stl(g.jmeno);
-      if (check_exc(gname)) {
-        CI.insert(CI.end(), g.cislo);
-      } else {
-        if (dir != tdir::out) INP.insert(INP.end(), g.cislo);
-        if (dir != tdir::in) OUTP.insert(OUTP.end(), g.cislo);
+      if (fill & kFillPorts) {
+        if (check_exc(name_view(g.jmeno))) {
+          CI.insert(CI.end(), g.cislo);
+        } else {
+          if (dir != tdir::out) INP.insert(INP.end(), g.cislo);
+          if (dir != tdir::in) OUTP.insert(OUTP.end(), g.cislo);
+        }
+        IPSI.insert(IPSI.end(), {g.cislo, p.cislo});
+        WIDTH.insert(WIDTH.end(), {g.cislo, g.sspoje});
       }
-      IPSI.insert(IPSI.end(), {g.cislo, p.cislo});
-      gates.insert(gates.end(), g.cislo);
-      GN.insert(GN.end(), {g.cislo, std::move(gname)});
-      WIDTH.insert(WIDTH.end(), {g.cislo, g.sspoje});
+      if (elements) gates.insert(gates.end(), g.cislo);
+      if (fill & kFillNames) GN.insert(GN.end(), {g.cislo, passtr2stl(g.jmeno)});
       fspj.seek(g.ispoje * tspoj::SIZE);
-      read_con(fspj, fspi, g.cislo);
+      read_con(fspj, fspi, g.cislo, fill);
       ++nbrn;
     }
   }
-  PSI.insert(PSI.end(), {p.cislo, std::move(gates)});
+  if (elements) PSI.insert(PSI.end(), {p.cislo, std::move(gates)});
   return all_good(fbrn, fspj, fspi) ? ERR_OK : ERR_FORMAT;
 }
 
-bool truua::read_con(trecfile& fspj, trecfile& fspi, tid from) {
+bool truua::read_con(trecfile& fspj, trecfile& fspi, tid from, unsigned fill) {
+  if (!(fill & (kFillWires | kFillNets | kChecks))) return true;  // trusted, and nothing to fill
   const std::int64_t rec = fspj.tell() / tspoj::SIZE;
   tspoj s;
   read_spoj(fspj, s);
   if (!fspj.good()) return false;
   fspi.seek(s.iprv * SPI_SIZE);
   const int n = s.podkud + s.podkam + s.pkam;
+  if (!(fill & (kFillWires | kFillNets))) {
+    // The list moves the index stream as reading it would.
+    fspi.skip(static_cast<std::size_t>(n) * SPI_SIZE);
+    return fspi.good();
+  }
   std::array<tid, 3 * 255> list;  // the entries read whole
   int got = 0;
   while (got < n && fspi.good()) {
@@ -189,10 +325,16 @@ bool truua::read_con(trecfile& fspj, trecfile& fspi, tid from) {
     list[got++] = x;
   }
 
-  // Sorted, the entries go into C in key order: gates come mostly in
-  // ascending order, so most pairs are appended to C's base.
-  std::sort(list.begin(), list.begin() + got);
-  for (int k = 0; k < got; ++k) C.emplace_hint(C.end(), tpair{from, list[k]});
+  if (fill & kFillWires) {
+    // Sorted, the entries go into C in key order: gates come mostly in
+    // ascending order, so most pairs are appended to C's base.
+    std::sort(list.begin(), list.begin() + got);
+    for (int k = 0; k < got; ++k) {
+      const tpair wire{from, list[k]};
+      if (!C.try_append(wire)) C.insert(wire);
+    }
+  }
+  if (!(fill & kFillNets)) return fspi.good();
   // A gate not yet seen starts a net, made of itself and the entries.
   if (aux.insert(from)) {
     telset gates(list.begin(), list.begin() + got);
@@ -207,14 +349,17 @@ bool truua::read_con(trecfile& fspj, trecfile& fspi, tid from) {
   return fspi.good();
 }
 
-terr truua::findM(trecfile& fbrn, const tvhc::value_type& it, std::int64_t offs, int inn, int inoutn, int outn) {
+terr truua::findM(trecfile& fbrn, const tvhc::value_type& it, std::int64_t offs, int inn, int inoutn, int outn,
+                  unsigned fill) {
+  // Names are compared where they are stored: this runs for every input of
+  // every element.
   fbrn.seek(offs);
   for (int k = 0; k < inn + inoutn && fbrn.good(); ++k) {
     tbrana i;
     read_brana(fbrn, i);
     if (!fbrn.good()) return ERR_FORMAT;
-    std::string outs;
-    if (!getMend(it, passtr2stl(i.jmeno), outs)) continue;
+    const std::string* outs = transfer_end(it, name_view(i.jmeno));
+    if (outs == nullptr) continue;
 
     const std::int64_t behind = fbrn.tell();
     fbrn.seek(offs + inn * tbrana::SIZE);
@@ -222,21 +367,17 @@ terr truua::findM(trecfile& fbrn, const tvhc::value_type& it, std::int64_t offs,
     tbrana o;
     for (int j = 0; j < inoutn + outn && fbrn.good() && !found; ++j) {
       read_brana(fbrn, o);
-      found = fbrn.good() && passtr2stl(o.jmeno) == outs;
+      found = fbrn.good() && name_view(o.jmeno) == *outs;
     }
     if (!found) return ERR_INCONSISTENT;
-    M.insert(tpair{i.cislo, o.cislo});
+    if (fill & kFillElements) M.insert(tpair{i.cislo, o.cislo});
     fbrn.seek(behind);
   }
   return fbrn.good() ? ERR_OK : ERR_FORMAT;
 }
 
 bool truua::getMend(const tvhc::value_type& it_vhc, const std::string& ins, std::string& outs) const {
-  for (const tms& ms : it_vhc.second.msv) {
-    if (ms.from == ins) {
-      outs = ms.to;
-      return true;
-    }
-  }
-  return false;
+  const std::string* to = transfer_end(it_vhc, ins);
+  if (to != nullptr) outs = *to;
+  return to != nullptr;
 }

@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "import/descriptions.h"
@@ -28,6 +29,10 @@ class truua : public tuua {
   std::string foname;
   std::string fid;    // database number of the loaded database, in decimal
   std::string fdate;  // date text of the loaded database
+  // Threads that LoadUUA (up to five, each filling other fields) and findI
+  // may use; 0: as many as there are cores (LoadUUA: one for a small
+  // database).  The model is the same whatever the number.
+  unsigned threads = 0;
 
   // Reads the element description file; `fels` counts the records read.
   // 0, 2 (cannot open) or 5 (syntax error).
@@ -69,12 +74,34 @@ class truua : public tuua {
  private:
   friend struct truua_probe;  // the analysis tests reach the private lookups
 
-  bool check_exc(const std::string& name) const;
-  terr check_uuaconsist(trecfile& fprv, trecfile& fbrn, trecfile& fspj, trecfile& fspi);
-  terr read_circ(trecfile& fprv, trecfile& fbrn, trecfile& fspj, trecfile& fspi, int& nprv, int& nbrn);
-  terr read_element(trecfile& fprv, trecfile& fbrn, trecfile& fspj, trecfile& fspi, int& nprv, int& nbrn);
-  bool read_con(trecfile& fspj, trecfile& fspi, tid from);
-  terr findM(trecfile& fbrn, const tvhc::value_type& it, std::int64_t offs, int inn, int inoutn, int outn);
+  bool check_exc(std::string_view name) const;
+  // A large database is read by several threads at once, each reading it
+  // the same way but filling only some of the fields: `fill` says which
+  // (the bits below).  One of them, kChecks, makes every check of the
+  // records; the others trust the database and skip what only checks need
+  // (the connection records of a thread that fills neither C nor V, the
+  // transfer search of one that does not fill M).  On a sound database all
+  // of them read the same records and stop at the same place; where one did
+  // not stop where the checking one did, the database is read once more by
+  // one thread.
+  static constexpr unsigned kFillElements = 1;  // E, ELN, ELT, R, INV, M, PSI, PI, PO; name, fid, fdate
+  static constexpr unsigned kFillNames = 2;     // GN
+  static constexpr unsigned kFillPorts = 4;     // INP, OUTP, CI, P, WIDTH, IPSI
+  static constexpr unsigned kFillWires = 8;     // C
+  static constexpr unsigned kFillNets = 16;     // V (and aux)
+  static constexpr unsigned kChecks = 32;
+  static constexpr unsigned kFillAll = 63;
+  std::vector<unsigned> fill_shares(std::int64_t gates) const;
+  terr load_part(const trecfile& prv, const trecfile& brn, const trecfile& spj, const trecfile& spi, unsigned fill,
+                 int& nprv, int& nbrn);
+  terr check_uuaconsist(trecfile& fprv, trecfile& fbrn, trecfile& fspj, trecfile& fspi, unsigned fill);
+  terr read_circ(trecfile& fprv, trecfile& fbrn, trecfile& fspj, trecfile& fspi, int& nprv, int& nbrn,
+                 unsigned fill);
+  terr read_element(trecfile& fprv, trecfile& fbrn, trecfile& fspj, trecfile& fspi, int& nprv, int& nbrn,
+                    unsigned fill);
+  bool read_con(trecfile& fspj, trecfile& fspi, tid from, unsigned fill);
+  terr findM(trecfile& fbrn, const tvhc::value_type& it, std::int64_t offs, int inn, int inoutn, int outn,
+             unsigned fill);
   bool getMend(const tvhc::value_type& it_vhc, const std::string& ins, std::string& outs) const;
 
   // Transparency paths.

@@ -1,6 +1,8 @@
 #include "model/pool.h"
 
 #include <array>
+#include <mutex>
+#include <vector>
 
 #include "flat/huge_blocks.h"
 
@@ -23,7 +25,9 @@ struct tfree {
   tfree* next;
 };
 
-struct tarena {
+// What a thread carves its blocks from: the rest of a chunk and the free
+// blocks by size.
+struct tstock {
   std::array<tfree*, kLargest / kGrain + 1> free{};
   char* next = nullptr;
   char* end = nullptr;
@@ -40,14 +44,61 @@ struct tarena {
     next = static_cast<char*>(ufm_flat::acquire_block(kChunk, kGrain));
     end = next + kChunk;
   }
+
+  bool empty() const {
+    if (next != end) return false;
+    for (tfree* f : free) {
+      if (f != nullptr) return false;
+    }
+    return true;
+  }
 };
 
+struct tarena : tstock {
+  bool joined = false;  // has looked for the stock of an ended thread
+  ~tarena();
+};
+
+// The stocks of threads that have ended: the rest of their chunk and their
+// free blocks, taken over by the next thread that uses the pool.  Without
+// this, every thread that builds part of a model (the database import's
+// helpers, a set of them for every load) would leave the rest of a chunk
+// behind for good.  Never destroyed: threads may end while the program
+// shuts down.
+struct tleft {
+  std::mutex mutex;
+  std::vector<tstock> stocks;
+};
+tleft& left() {
+  static tleft* l = new tleft;
+  return *l;
+}
+
+tarena::~tarena() {
+  if (empty()) return;
+  tleft& l = left();
+  std::lock_guard lock(l.mutex);
+  l.stocks.push_back(*this);
+}
+
 thread_local tarena arena;
+
+// A thread's first use of the pool takes over the arena of one that has
+// ended, before it has blocks of its own.
+void join_left(tarena& a) {
+  a.joined = true;
+  tleft& l = left();
+  std::lock_guard lock(l.mutex);
+  if (l.stocks.empty()) return;
+  static_cast<tstock&>(a) = l.stocks.back();
+  l.stocks.pop_back();
+}
 
 }  // namespace
 
 void* allocate(std::size_t bytes) {
   if (bytes == 0 || bytes > kLargest) return ::operator new(bytes);
+  if (!arena.joined) [[unlikely]] join_left(arena);
   std::size_t cls = (bytes + kGrain - 1) / kGrain;
   if (tfree* f = arena.free[cls]) {
     arena.free[cls] = f->next;
@@ -62,6 +113,7 @@ void deallocate(void* p, std::size_t bytes) noexcept {
     ::operator delete(p);
     return;
   }
+  if (!arena.joined) [[unlikely]] join_left(arena);
   std::size_t cls = (bytes + kGrain - 1) / kGrain;
   auto* f = static_cast<tfree*>(p);
   f->next = arena.free[cls];

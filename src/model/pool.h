@@ -5,8 +5,10 @@
 // call into malloc and, on machines where page faults are dear, one fault per
 // 4 KiB touched.  The pool carves nodes from large chunks that ask the kernel
 // for transparent huge pages, and keeps freed nodes on one free list per size
-// for reuse.  Chunks are owned by the thread that allocated them and live as
-// long as the process; a node may be freed by any thread.
+// for reuse.  Each thread carves from a chunk of its own; chunks live as long
+// as the process, and a node may be freed by any thread.  When a thread ends,
+// the rest of its chunk and its free nodes pass to the next thread that uses
+// the pool.
 //
 // Builds with AddressSanitizer use the general heap, so that the sanitizer
 // sees every node.

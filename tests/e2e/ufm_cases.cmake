@@ -50,7 +50,8 @@ ufm_case(analyse_truncated DB truncated ${described}
 ufm_case(analyse_unwritable DB counter ${described} ARGS analyse counter -o no/such/dir/out.ufm RC 2)
 # A memory limit below what the process holds already: the path search
 # stops before it starts, and no model is written.
-ufm_case(analyse_memory_limit DB counter ${described} ARGS analyse counter -o out.ufm --memory-limit 1 RC 4)
+# One thread: the estimate counts a search row per thread.
+ufm_case(analyse_memory_limit DB counter ${described} ARGS analyse counter -o out.ufm --memory-limit 1 --threads 1 RC 4)
 
 ufm_case(check_passes ARGS check check_passes.ufm)
 ufm_case(check_unbound ARGS check check_unbound.ufm RC 3)

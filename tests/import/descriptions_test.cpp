@@ -333,7 +333,7 @@ class ParseExc : public ::testing::Test {
 };
 
 TEST_F(ParseExc, Lists) {
-  using tnames = std::set<std::string>;
+  using tnames = texc;
   struct tcase {
     const char* what;
     std::string text;
@@ -380,7 +380,7 @@ TEST_F(ParseExc, FilesThatCannotBeOpened) {
 TEST_F(ParseExc, TruncatedAtEveryByte) {
   const std::string text = "  \"CLK\" \"RST\"\n\t\"EN_1\"  \n\"A B\"\n";
   for (std::size_t k = 0; k <= text.size(); ++k) {
-    std::set<std::string> expected;
+    texc expected;
     std::size_t open = std::string::npos;
     for (std::size_t i = 0; i < k; ++i) {
       if (text[i] != '"') continue;

@@ -40,9 +40,43 @@ inline std::string write_db(const tcircuitdb& db, const std::string& name) {
   return prefix;
 }
 
+// Whether two models hold the same loaded fields.
+inline void expect_same_load(const truua& a, const truua& b) {
+  EXPECT_EQ(a.name, b.name);
+  EXPECT_EQ(a.fid, b.fid);
+  EXPECT_EQ(a.fdate, b.fdate);
+  for (auto f : {&truua::E, &truua::R, &truua::INV, &truua::PI, &truua::PO, &truua::INP, &truua::OUTP, &truua::CI,
+                 &truua::P}) {
+    EXPECT_TRUE(a.*f == b.*f);
+  }
+  for (auto f : {&truua::ELN, &truua::ELT, &truua::GN}) EXPECT_TRUE(a.*f == b.*f);
+  EXPECT_TRUE(a.WIDTH == b.WIDTH);
+  EXPECT_TRUE(a.IPSI == b.IPSI);
+  EXPECT_TRUE(a.PSI == b.PSI);
+  EXPECT_TRUE(a.V == b.V);
+  EXPECT_TRUE(a.C == b.C);
+  EXPECT_TRUE(a.M == b.M);
+}
+
+// Loads as `u` is set to (one thread for these small databases), and each
+// time also a copy of `u` by two, three and five threads, each filling some
+// of the fields: every load of the tests, the broken databases' included,
+// checks that they give the same model, result and counts.
 inline terr load(truua& u, const std::string& prefix, int& nprv, int& nbrn) {
   tdbfiles f = dbfile_names(prefix);
-  return u.LoadUUA(f.prv, f.brn, f.spj, f.spi, nprv, nbrn);
+  const truua before = u;
+  const terr e = u.LoadUUA(f.prv, f.brn, f.spj, f.spi, nprv, nbrn);
+  for (unsigned threads : {2u, 3u, 5u}) {
+    SCOPED_TRACE("loaded by " + std::to_string(threads) + " threads");
+    truua t = before;
+    t.threads = threads;
+    int tprv = -1, tbrn = -1;
+    EXPECT_EQ(t.LoadUUA(f.prv, f.brn, f.spj, f.spi, tprv, tbrn), e);
+    EXPECT_EQ(tprv, nprv);
+    EXPECT_EQ(tbrn, nbrn);
+    expect_same_load(u, t);
+  }
+  return e;
 }
 
 inline terr load(truua& u, const std::string& prefix) {
