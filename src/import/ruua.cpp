@@ -173,9 +173,9 @@ terr truua::LoadUUA(const std::string& fprvname, const std::string& fbrnname, co
 // threads asked for, or, for a large database, by the cores there are.
 // The shares weigh about the same on the generated million-gate database.
 std::vector<unsigned> truua::fill_shares(std::int64_t gates) const {
-  unsigned threads = threads;
-  if (threads == 0) threads = gates >= kSharedFrom ? std::max(1u, std::thread::hardware_concurrency()) : 1;
-  switch (std::min(threads, 5u)) {
+  unsigned n = threads;
+  if (n == 0) n = gates >= kSharedFrom ? std::max(1u, std::thread::hardware_concurrency()) : 1;
+  switch (std::min(n, 5u)) {
     case 1:
       return {kFillAll};
     case 2:

@@ -13,6 +13,7 @@
 // O(|RO| log |RO|) to build, then per register O(the RO entries at the
 // elements it reaches, times log of the heap and of |PSI[r]|), plus the
 // length of the loops printed.
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -223,11 +224,12 @@ void tsearcher::close(tindex processing, std::uint32_t pos, bool forward, tchain
   ++found_->bvloops;
 }
 
-// Registers are searched by two threads when the model is large enough to
-// pay for the second thread's arrays; what each search found is then taken
+// Registers are searched by several threads when the model is large enough
+// to pay for each thread's arrays; what each search found is then taken
 // over in register order, so the transcript and the cut list are those of
 // one search after the other.
 constexpr std::size_t kSharedFrom = 4096;  // entries of RO
+constexpr std::size_t kThreads = 4;
 
 void search_all(const tshared& sh, const std::vector<tid>& regs, const std::vector<const telset*>& ports,
                 const std::function<void(tfound&)>& take) {
@@ -272,22 +274,30 @@ void search_all(const tshared& sh, const std::vector<tid>& regs, const std::vect
       after();
     }
   };
-  std::thread helper;
-  try {
-    helper = std::thread([&] {
-      try {
-        work([] {});
-      } catch (...) {
-        std::lock_guard lock(m);
-        failure = std::current_exception();
-        stop = true;
-        cv.notify_all();
-      }
-    });
-  } catch (const std::system_error&) {
-    one_by_one();
-    return;
+  // Helpers up to kThreads threads in all, as the cores allow: each
+  // searcher holds arrays as long as RO.
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t helpers_wanted = std::min<std::size_t>({std::max(cores, 2u), kThreads, n}) - 1;
+  std::vector<std::thread> helpers;
+  for (std::size_t h = 0; h < helpers_wanted; ++h) {
+    try {
+      helpers.emplace_back([&] {
+        try {
+          work([] {});
+        } catch (...) {
+          std::lock_guard lock(m);
+          failure = std::current_exception();
+          stop = true;
+          cv.notify_all();
+        }
+      });
+    } catch (const std::system_error&) {
+      break;  // the threads there are, the calling one at least
+    }
   }
+  auto join_all = [&] {
+    for (std::thread& t : helpers) t.join();
+  };
   std::size_t given = 0;  // results handed over
   auto hand_over = [&](bool wait) {
     while (given < n) {
@@ -308,10 +318,10 @@ void search_all(const tshared& sh, const std::vector<tid>& regs, const std::vect
       std::lock_guard lock(m);
       stop = true;
     }
-    helper.join();
+    join_all();
     throw;
   }
-  helper.join();
+  join_all();
   if (failure) std::rethrow_exception(failure);
 }
 
