@@ -10,19 +10,14 @@
 #include <thread>
 
 #include "common/machine_memory.h"
+#include "common/sanitizers.h"
 
 namespace {
 
 std::atomic<std::uint64_t> chosen{0};
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(UFM_ASAN)
 constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
 #else
 constexpr bool kSanitized = false;
 #endif

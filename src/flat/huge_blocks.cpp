@@ -4,13 +4,14 @@
 #include <new>
 #include <sys/mman.h>
 
+#include "common/sanitizers.h"
 namespace ufm_flat {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(UFM_ASAN)
 
 void* acquire_block(std::size_t bytes, std::size_t align) { return ::operator new(bytes, std::align_val_t{align}); }
 void release_block(void* p, std::size_t bytes, std::size_t align) noexcept {
-  ::operator delete(p, bytes, std::align_val_t{align});
+  ::operator delete(p, std::align_val_t{align});
 }
 
 #else
@@ -39,7 +40,7 @@ void* acquire_block(std::size_t bytes, std::size_t align) {
 void release_block(void* p, std::size_t bytes, std::size_t align) noexcept {
   if (p == nullptr) return;
   if (!mapped(bytes)) {
-    ::operator delete(p, bytes, std::align_val_t{align});
+    ::operator delete(p, std::align_val_t{align});  // the sized form is not in every compiler by default
     return;
   }
   ::munmap(p, round_up(bytes));

@@ -15,7 +15,9 @@
 // not been touched yet; nothing else about the memory changes.
 //
 // Builds with a sanitizer keep the sanitizer's operators.
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#include "common/sanitizers.h"
+
+#if !defined(UFM_ASAN) && !defined(UFM_TSAN)
 
 #include <malloc.h>
 #include <sys/mman.h>

@@ -6,9 +6,10 @@
 
 #include "flat/huge_blocks.h"
 
+#include "common/sanitizers.h"
 namespace ufm_pool {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(UFM_ASAN)
 
 void* allocate(std::size_t bytes) { return ::operator new(bytes); }
 void deallocate(void* p, std::size_t) noexcept { ::operator delete(p); }

@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "common/sanitizers.h"
+
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(UFM_ASAN) || defined(UFM_TSAN)
 constexpr bool kReplaced = false;
 #else
 constexpr bool kReplaced = true;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/output_limits.h"
+#include "common/sanitizers.h"
 #include "loops/run.h"
 #include "model/model_testing.h"
 
@@ -70,7 +71,7 @@ TEST(CutSafeWrite, FailedWriteKeepsTheOldOutput) {
 // Memory that runs out while the model loads ends the run with a message
 // and code 2 (the process limits its address space, see guard_address_space).
 TEST(CutSafeWrite, OutOfMemoryEndsTheRunWithAMessage) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(UFM_ASAN)
   GTEST_SKIP() << "AddressSanitizer needs an unlimited address space";
 #else
   const std::string dir = scratch_path("out-memory");

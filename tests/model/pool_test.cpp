@@ -9,9 +9,10 @@
 
 #include "model/pool.h"
 
+#include "common/sanitizers.h"
 namespace {
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(UFM_ASAN)
 
 std::uintptr_t in_thread(void* (*f)()) {
   void* got = nullptr;
