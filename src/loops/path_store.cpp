@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cassert>
+#include <exception>
 #include <iterator>
+#include <system_error>
+#include <thread>
 
 #include "loops/find_port.h"
 #include "loops/radix_sort.h"
 #include "model/list_by_two.h"
 
-tpathstore::tpathstore(tro& RO, const tportslots& watched, std::vector<std::uint8_t> roles)
+tpathstore::tpathstore(tro& RO, const tportslots& watched, std::vector<std::uint8_t> roles, unsigned threads)
     : watched_(watched),
       roles_(std::move(roles)),
       starting_(watched.size()),
@@ -18,7 +21,113 @@ tpathstore::tpathstore(tro& RO, const tportslots& watched, std::vector<std::uint
       rules_end_(watched.size(), 0) {
   for (auto& [key, seq] : RO) push({key, &seq}, true, 0);
   taken_ = static_cast<tidx>(entries_.size());
-  for (tidx e = 0; e < taken_; ++e) index(e);
+  index_ro(threads);
+}
+
+namespace {
+
+// RO's entries are listed by several threads from this many on, each a
+// range of entries, and the lists joined in range order.
+constexpr std::size_t kSharedFrom = 1 << 16;
+constexpr unsigned kThreads = 4;
+
+}  // namespace
+
+void tpathstore::index_ro(unsigned threads) {
+  if (threads == 0) {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    threads = taken_ < kSharedFrom ? 1 : std::min(cores, kThreads);
+  }
+  threads = std::min<unsigned>(threads, std::max<tidx>(taken_, 1));
+  if (threads == 1) {
+    for (tidx e = 0; e < taken_; ++e) index(e);
+    return;
+  }
+  // A path of RO is a path of its own and no rule is recorded yet: its
+  // entry goes on the lists of its ends and of the ports it passes, and
+  // its ports are noted as on a path from the start (rule count 0).
+  struct tpart {
+    tlists starting, ending, passing;
+    std::vector<std::uint8_t> on_path;  // by port, below kTable
+    std::vector<tid> far;               // the others
+    std::exception_ptr failure;
+  };
+  std::vector<tpart> parts(threads);
+  auto work = [&](unsigned t) {
+    tpart& part = parts[t];
+    const std::size_t slots = watched_.size();
+    part.starting.resize(slots);
+    part.ending.resize(slots);
+    part.passing.resize(slots);
+    auto put = [&](tlists& lists, std::uint8_t role, tid port, tidx e) {
+      const std::uint32_t slot = watched_.slot(port);
+      if (slot != tportslots::NONE && (roles_[slot] & role) != 0) append_once(lists[slot], e);
+    };
+    const auto from = static_cast<tidx>(std::uint64_t{taken_} * t / threads);
+    const auto to = static_cast<tidx>(std::uint64_t{taken_} * (t + 1) / threads);
+    for (tidx e = from; e < to; ++e) {
+      const tentry& en = entries_[e];
+      put(part.starting, kSecond, en.key.f, e);
+      put(part.ending, kFirst, en.key.s, e);
+      for (tid p : *en.seq) {
+        put(part.passing, kSecond, p, e);
+        if (p >= 0 && p < kTable) {
+          const auto i = static_cast<std::size_t>(p);
+          if (i >= part.on_path.size()) part.on_path.resize(i + 1, 0);
+          part.on_path[i] = 1;
+        } else {
+          part.far.push_back(p);
+        }
+      }
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (unsigned t = 1; t < threads; ++t) {
+    try {
+      helpers.emplace_back([&, t] {
+        try {
+          work(t);
+        } catch (...) {
+          parts[t].failure = std::current_exception();
+        }
+      });
+    } catch (const std::system_error&) {
+      parts[t].failure = std::current_exception();  // no thread: done below
+    }
+  }
+  try {
+    work(0);
+  } catch (...) {
+    parts[0].failure = std::current_exception();
+  }
+  for (std::thread& h : helpers) h.join();
+  for (unsigned t = 0; t < threads; ++t) {
+    if (!parts[t].failure) continue;
+    // A range that could not be listed by its thread (no thread, no
+    // memory there) is listed here; a second failure is the caller's.
+    parts[t] = {};
+    work(t);
+  }
+  // The ranges in order: every list stays ascending.
+  auto join = [&](tlists& into, tlists tpart::*lists) {
+    for (std::size_t slot = 0; slot < into.size(); ++slot) {
+      for (tpart& part : parts) {
+        std::vector<tidx>& ids = (part.*lists)[slot];
+        into[slot].insert(into[slot].end(), ids.begin(), ids.end());
+        std::vector<tidx>().swap(ids);
+      }
+    }
+  };
+  join(starting_, &tpart::starting);
+  join(ending_, &tpart::ending);
+  join(passing_, &tpart::passing);
+  for (tpart& part : parts) {
+    if (part.on_path.size() > first_on_path_.size()) first_on_path_.resize(part.on_path.size(), kNever);
+    for (std::size_t i = 0; i < part.on_path.size(); ++i) {
+      if (part.on_path[i] != 0 && first_on_path_[i] == kNever) first_on_path_[i] = 0;
+    }
+    for (tid p : part.far) far_first_on_path_.try_emplace(p, 0);
+  }
 }
 
 tpathstore::tidx tpathstore::push(const tentry& en, bool alive, std::uint32_t rules) {

@@ -48,7 +48,8 @@ class tpathstore : public tro_source {
 
   // `roles` by slot of the watched ports.  O(|RO| + L) for L ports on all
   // paths.
-  tpathstore(tro& RO, const tportslots& watched, std::vector<std::uint8_t> roles);
+  // `threads` list RO's entries on a large RO (0: by the cores there are).
+  tpathstore(tro& RO, const tportslots& watched, std::vector<std::uint8_t> roles, unsigned threads = 0);
 
   // Removes the dead entries from RO and adds the new ones, in RO order,
   // every sequence with all its rules: O(|RO| + L + k log |RO|) for k
@@ -116,6 +117,8 @@ class tpathstore : public tro_source {
     if (ids.empty() || ids.back() != e) ids.push_back(e);
   }
   void index(tidx e);
+  // index() of every entry of RO, by several threads on a large RO.
+  void index_ro(unsigned threads);
   void collect(tlists& lists, std::uint8_t role, tid port, std::vector<tidx>& out);
   void materialize(tidx e);
   // Builds the sequence of `e` with every rule in `out`.
