@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/memory_limit.h"
 #include "loops/chains.h"
 #include "loops/element_paths.h"
 #include "loops/loop_recorder.h"
@@ -229,7 +230,7 @@ void tsearcher::close(tindex processing, std::uint32_t pos, bool forward, tchain
 // over in register order, so the transcript and the cut list are those of
 // one search after the other.
 constexpr std::size_t kSharedFrom = 4096;  // entries of RO
-constexpr std::size_t kThreads = 4;
+constexpr std::size_t kThreads = 8;
 
 void search_all(const tshared& sh, const std::vector<tid>& regs, const std::vector<const telset*>& ports,
                 const std::function<void(tfound&)>& take) {
@@ -274,10 +275,16 @@ void search_all(const tshared& sh, const std::vector<tid>& regs, const std::vect
       after();
     }
   };
-  // Helpers up to kThreads threads in all, as the cores allow: each
-  // searcher holds arrays as long as RO.
+  // Helpers up to kThreads threads in all, as the cores allow; one at
+  // least.  Each searcher holds four numbers for every path it may follow,
+  // so the searchers beyond two may take together no more than a quarter
+  // of what the memory limit leaves.
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t helpers_wanted = std::min<std::size_t>({std::max(cores, 2u), kThreads, n}) - 1;
+  std::size_t helpers_wanted = std::min<std::size_t>({std::max(cores, 2u), kThreads, n}) - 1;
+  const std::uint64_t limit = memory_limit(), held = resident_bytes();
+  const std::uint64_t spare = limit > held ? (limit - held) / 4 : 0;
+  const std::uint64_t per_searcher = std::uint64_t{sh.paths.size()} * 4 * sizeof(std::uint32_t) + 1;
+  helpers_wanted = std::min<std::uint64_t>(helpers_wanted, 1 + spare / per_searcher);
   std::vector<std::thread> helpers;
   for (std::size_t h = 0; h < helpers_wanted; ++h) {
     try {
