@@ -65,6 +65,13 @@ struct tspoj {
 
 inline constexpr std::int64_t SPI_SIZE = 4;
 
+// An index entry stored at `at` (little-endian).
+inline tspi spi_at(const char* at) {
+  std::uint32_t u = 0;
+  for (int i = 3; i >= 0; --i) u = (u << 8) | static_cast<unsigned char>(at[i]);
+  return static_cast<tspi>(u);
+}
+
 // Read one record at the current position; the caller checks f.good().
 void read_prvek(trecfile& f, tprvek& prvek);
 void read_brana(trecfile& f, tbrana& brana);

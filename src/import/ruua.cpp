@@ -318,11 +318,16 @@ bool truua::read_con(trecfile& fspj, trecfile& fspi, tid from, unsigned fill) {
   }
   std::array<tid, 3 * 255> list;  // the entries read whole
   int got = 0;
-  while (got < n && fspi.good()) {
-    tspi x = 0;
-    read_spi(fspi, x);
-    if (!fspi.good()) break;
-    list[got++] = x;
+  if (const char* whole = fspi.take(static_cast<std::size_t>(n) * SPI_SIZE)) {
+    for (; got < n; ++got) list[got] = spi_at(whole + got * SPI_SIZE);
+  } else {
+    // The list runs past the end: its entries one by one, as far as they go.
+    while (got < n && fspi.good()) {
+      tspi x = 0;
+      read_spi(fspi, x);
+      if (!fspi.good()) break;
+      list[got++] = x;
+    }
   }
 
   if (fill & kFillWires) {
