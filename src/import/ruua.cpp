@@ -76,15 +76,19 @@ terr truua::LoadUUAv(const std::string&, int&, int&) { return ERR_OK; }
 
 terr truua::LoadUUA(const std::string& fprvname, const std::string& fbrnname, const std::string& fspjname,
                     const std::string& fspiname, int& nprv, int& nbrn) {
-  for (telset* s : {&E, &INP, &OUTP, &CI, &PI, &PO, &R, &P, &INV}) s->clear();
-  aux.clear();
-  for (tgnames* m : {&ELN, &ELT, &GN}) m->clear();
-  C.clear();
-  M.clear();
-  WIDTH.clear();
-  IPSI.clear();
-  PSI.clear();
-  V.clear();
+  // The fields a load fills; nothing else is touched.
+  auto clear_loaded = [this] {
+    for (telset* s : {&E, &INP, &OUTP, &CI, &PI, &PO, &R, &P, &INV}) s->clear();
+    aux.clear();
+    for (tgnames* m : {&ELN, &ELT, &GN}) m->clear();
+    C.clear();
+    M.clear();
+    WIDTH.clear();
+    IPSI.clear();
+    PSI.clear();
+    V.clear();
+  };
+  clear_loaded();
   nprv = 0;
   nbrn = 0;
 
@@ -150,14 +154,7 @@ terr truua::LoadUUA(const std::string& fprvname, const std::string& fbrnname, co
     name = had_name;
     fid = had_fid;
     fdate = had_fdate;
-    for (telset* s : {&E, &INP, &OUTP, &CI, &PI, &PO, &R, &P, &INV}) s->clear();
-    for (tgnames* m : {&ELN, &ELT, &GN}) m->clear();
-    C.clear();
-    M.clear();
-    WIDTH.clear();
-    IPSI.clear();
-    PSI.clear();
-    V.clear();
+    clear_loaded();
     lists_in_aux.assign(lists_in_aux.size(), false);
     aux.reset(static_cast<std::size_t>(fbrn.size() / tbrana::SIZE) * 4 + 1024);
     parts[checked] = {};
