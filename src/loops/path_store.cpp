@@ -108,9 +108,13 @@ void tpathstore::index_ro(unsigned threads) {
     parts[t] = {};
     work(t);
   }
-  // The ranges in order: every list stays ascending.
+  // The ranges in order: every list stays ascending.  Each list is made
+  // at its final size, and the parts' lists are freed as they are taken.
   auto join = [&](tlists& into, tlists tpart::*lists) {
     for (std::size_t slot = 0; slot < into.size(); ++slot) {
+      std::size_t total = into[slot].size();
+      for (tpart& part : parts) total += (part.*lists)[slot].size();
+      into[slot].reserve(total);
       for (tpart& part : parts) {
         std::vector<tidx>& ids = (part.*lists)[slot];
         into[slot].insert(into[slot].end(), ids.begin(), ids.end());
