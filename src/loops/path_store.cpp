@@ -31,6 +31,41 @@ namespace {
 constexpr std::size_t kSharedFrom = 1 << 16;
 constexpr unsigned kThreads = 4;
 
+// Runs f(t) for t = 0 .. threads-1, the first on the calling thread and the
+// others on threads of their own.  A part whose thread could not be had or
+// that failed is run once more here (a second failure is the caller's).
+template <class P, class F>
+void run_by(unsigned threads, std::vector<P>& parts, F&& f) {
+  std::vector<std::thread> helpers;
+  std::vector<unsigned> again;
+  for (unsigned t = 1; t < threads; ++t) {
+    try {
+      helpers.emplace_back([&, t] {
+        try {
+          f(t);
+        } catch (...) {
+          parts[t].failure = std::current_exception();
+        }
+      });
+    } catch (const std::system_error&) {
+      again.push_back(t);
+    }
+  }
+  try {
+    f(0);
+  } catch (...) {
+    parts[0].failure = std::current_exception();
+  }
+  for (std::thread& h : helpers) h.join();
+  for (unsigned t = 0; t < threads; ++t) {
+    if (parts[t].failure) {
+      parts[t].failure = nullptr;
+      again.push_back(t);
+    }
+  }
+  for (unsigned t : again) f(t);
+}
+
 }  // namespace
 
 void tpathstore::index_ro(unsigned threads) {
@@ -45,86 +80,80 @@ void tpathstore::index_ro(unsigned threads) {
   }
   // A path of RO is a path of its own and no rule is recorded yet: its
   // entry goes on the lists of its ends and of the ports it passes, and
-  // its ports are noted as on a path from the start (rule count 0).
+  // its ports are noted as on a path from the start (rule count 0).  Each
+  // thread takes a range of entries, twice: first it counts what it puts
+  // on each list, then, the lists made at their final size, it puts its
+  // entries at its place in them, after those of the ranges before.
+  const std::size_t slots = watched_.size();
   struct tpart {
-    tlists starting, ending, passing;
+    std::vector<std::size_t> at[3];     // by list kind and slot: the count, then the place
     std::vector<std::uint8_t> on_path;  // by port, below kTable
     std::vector<tid> far;               // the others
     std::exception_ptr failure;
   };
   std::vector<tpart> parts(threads);
-  auto work = [&](unsigned t) {
-    tpart& part = parts[t];
-    const std::size_t slots = watched_.size();
-    part.starting.resize(slots);
-    part.ending.resize(slots);
-    part.passing.resize(slots);
-    auto put = [&](tlists& lists, std::uint8_t role, tid port, tidx e) {
-      const std::uint32_t slot = watched_.slot(port);
-      if (slot != tportslots::NONE && (roles_[slot] & role) != 0) append_once(lists[slot], e);
-    };
+  tlists* const lists[3] = {&starting_, &ending_, &passing_};
+  // Calls put(kind, slot, e) for every list entry of the range of part t,
+  // and port(p) for every port of its paths.
+  auto walk_range = [&](unsigned t, auto&& put, auto&& port) {
     const auto from = static_cast<tidx>(std::uint64_t{taken_} * t / threads);
     const auto to = static_cast<tidx>(std::uint64_t{taken_} * (t + 1) / threads);
+    std::vector<tidx> last(slots, UINT32_MAX);  // the entry last put, by slot of the passing list
+    auto on = [&](int kind, std::uint8_t role, tid port, tidx e) {
+      const std::uint32_t slot = watched_.slot(port);
+      if (slot == tportslots::NONE || (roles_[slot] & role) == 0) return;
+      if (kind == 2) {
+        if (last[slot] == e) return;  // a path passing a port twice is listed there once
+        last[slot] = e;
+      }
+      put(kind, slot, e);
+    };
     for (tidx e = from; e < to; ++e) {
       const tentry& en = entries_[e];
-      put(part.starting, kSecond, en.key.f, e);
-      put(part.ending, kFirst, en.key.s, e);
+      on(0, kSecond, en.key.f, e);
+      on(1, kFirst, en.key.s, e);
       for (tid p : *en.seq) {
-        put(part.passing, kSecond, p, e);
-        if (p >= 0 && p < kTable) {
-          const auto i = static_cast<std::size_t>(p);
-          if (i >= part.on_path.size()) part.on_path.resize(i + 1, 0);
-          part.on_path[i] = 1;
-        } else {
-          part.far.push_back(p);
-        }
+        on(2, kSecond, p, e);
+        port(p);
       }
     }
   };
-  std::vector<std::thread> helpers;
-  for (unsigned t = 1; t < threads; ++t) {
-    try {
-      helpers.emplace_back([&, t] {
-        try {
-          work(t);
-        } catch (...) {
-          parts[t].failure = std::current_exception();
-        }
-      });
-    } catch (const std::system_error&) {
-      parts[t].failure = std::current_exception();  // no thread: done below
-    }
-  }
-  try {
-    work(0);
-  } catch (...) {
-    parts[0].failure = std::current_exception();
-  }
-  for (std::thread& h : helpers) h.join();
-  for (unsigned t = 0; t < threads; ++t) {
-    if (!parts[t].failure) continue;
-    // A range that could not be listed by its thread (no thread, no
-    // memory there) is listed here; a second failure is the caller's.
-    parts[t] = {};
-    work(t);
-  }
-  // The ranges in order: every list stays ascending.  Each list is made
-  // at its final size, and the parts' lists are freed as they are taken.
-  auto join = [&](tlists& into, tlists tpart::*lists) {
-    for (std::size_t slot = 0; slot < into.size(); ++slot) {
-      std::size_t total = into[slot].size();
-      for (tpart& part : parts) total += (part.*lists)[slot].size();
-      into[slot].reserve(total);
+  auto count = [&](unsigned t) {
+    tpart& part = parts[t];
+    for (auto& at : part.at) at.assign(slots, 0);
+    walk_range(
+        t, [&](int kind, std::uint32_t slot, tidx) { ++part.at[kind][slot]; },
+        [&](tid p) {
+          if (p >= 0 && p < kTable) {
+            const auto i = static_cast<std::size_t>(p);
+            if (i >= part.on_path.size()) part.on_path.resize(i + 1, 0);
+            part.on_path[i] = 1;
+          } else {
+            part.far.push_back(p);
+          }
+        });
+  };
+  auto place = [&](unsigned t) {
+    // From copies of the places, so that a run made again starts afresh.
+    std::vector<std::size_t> at[3] = {parts[t].at[0], parts[t].at[1], parts[t].at[2]};
+    walk_range(
+        t, [&](int kind, std::uint32_t slot, tidx e) { (*lists[kind])[slot][at[kind][slot]++] = e; }, [](tid) {});
+  };
+  run_by(threads, parts, count);
+  // A list's entries from the ranges in order: every list stays ascending.
+  for (int kind = 0; kind < 3; ++kind) {
+    for (std::size_t slot = 0; slot < slots; ++slot) {
+      std::vector<tidx>& ids = (*lists[kind])[slot];
+      std::size_t at = ids.size();
       for (tpart& part : parts) {
-        std::vector<tidx>& ids = (part.*lists)[slot];
-        into[slot].insert(into[slot].end(), ids.begin(), ids.end());
-        std::vector<tidx>().swap(ids);
+        const std::size_t n = part.at[kind][slot];
+        part.at[kind][slot] = at;
+        at += n;
       }
+      ids.resize(at);
     }
-  };
-  join(starting_, &tpart::starting);
-  join(ending_, &tpart::ending);
-  join(passing_, &tpart::passing);
+  }
+  run_by(threads, parts, place);
   for (tpart& part : parts) {
     if (part.on_path.size() > first_on_path_.size()) first_on_path_.resize(part.on_path.size(), kNever);
     for (std::size_t i = 0; i < part.on_path.size(); ++i) {
