@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 
 #include "common/sanitizers.h"
+
 namespace ufm_flat {
 
 #if defined(UFM_ASAN)

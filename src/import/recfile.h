@@ -58,17 +58,6 @@ class trecfile {
     pos_ += static_cast<std::int64_t>(n);
     return at;
   }
-  // Moves past n bytes as read(n) does, copying nothing.
-  void skip(std::size_t n) {
-    if (failed_) return;
-    if (pos_ > size_ || static_cast<std::int64_t>(n) > size_ - pos_) {
-      pos_ = size_;
-      failed_ = true;
-      return;
-    }
-    pos_ += static_cast<std::int64_t>(n);
-  }
-
   bool good() const { return !failed_; }
   bool failed() const { return failed_; }
   std::int64_t size() const { return size_; }

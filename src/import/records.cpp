@@ -141,6 +141,23 @@ void read_spi(trecfile& f, tspi& spi) {
   get(f, spi);
 }
 
+int read_spi_list(trecfile& f, tspi* out, int n) {
+  if (n <= 0) return 0;
+  if (const char* r = f.take(static_cast<std::size_t>(n) * SPI_SIZE)) {
+    for (int k = 0; k < n; ++k) dec(r, static_cast<std::size_t>(k) * SPI_SIZE, out[k]);
+    return n;
+  }
+  // The list runs past the end: its entries one by one, as far as they go.
+  int got = 0;
+  while (got < n && f.good()) {
+    tspi x = 0;
+    read_spi(f, x);
+    if (!f.good()) break;
+    out[got++] = x;
+  }
+  return got;
+}
+
 int write_prvek(std::ostream& f, const tprvek& p) {
   bool ok = put(f, p.cislo) && put(f, p.jmeno) && put(f, p.typ) && put(f, p.tzhat) && put(f, p.pvst) &&
             put(f, p.pvsvy) && put(f, p.pvyst) && put(f, p.iprv) && put(f, p.pvrt) && put(f, p.ivrt) &&

@@ -65,18 +65,14 @@ struct tspoj {
 
 inline constexpr std::int64_t SPI_SIZE = 4;
 
-// An index entry stored at `at` (little-endian).
-inline tspi spi_at(const char* at) {
-  std::uint32_t u = 0;
-  for (int i = 3; i >= 0; --i) u = (u << 8) | static_cast<unsigned char>(at[i]);
-  return static_cast<tspi>(u);
-}
-
 // Read one record at the current position; the caller checks f.good().
 void read_prvek(trecfile& f, tprvek& prvek);
 void read_brana(trecfile& f, tbrana& brana);
 void read_spoj(trecfile& f, tspoj& spoj);
 void read_spi(trecfile& f, tspi& spi);
+// Reads up to n index entries into `out`, as n reads of read_spi would,
+// stopping at the first that fails; the number read.
+int read_spi_list(trecfile& f, tspi* out, int n);
 
 // Write one record; 0 when written, 1 when the stream failed.
 int write_prvek(std::ostream& f, const tprvek& prvek);

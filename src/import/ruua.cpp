@@ -8,14 +8,14 @@
 #include <cassert>
 #include <cstdio>
 #include <cstring>
-#include <exception>
 #include <iterator>
-#include <system_error>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include "import/ruua.h"
+
+#include "common/parts.h"
 
 namespace {
 
@@ -101,49 +101,17 @@ terr truua::LoadUUA(const std::string& fprvname, const std::string& fbrnname, co
 
   // The fields each thread fills; the calling thread takes the first share.
   const std::vector<unsigned> shares = fill_shares(fbrn.size() / tbrana::SIZE);
-  if (shares.size() == 1) {
-    std::vector<bool> gone;
-    const terr e = load_part(fprv, fbrn, fspj, fspi, kFillAll, nprv, nbrn);
-    lists_in_aux.swap(gone);
-    return e;
-  }
   struct tpart {
     terr e = ERR_OK;
     int nprv = 0, nbrn = 0;
-    std::exception_ptr failure;
     bool same_end(const tpart& o) const { return e == o.e && nprv == o.nprv && nbrn == o.nbrn; }
   };
   const std::string had_name = name, had_fid = fid, had_fdate = fdate;
   std::vector<tpart> parts(shares.size());
-  std::vector<std::thread> helpers;
-  unsigned own = shares[0];
-  for (std::size_t i = 1; i < shares.size(); ++i) {
-    try {
-      helpers.emplace_back([&, i] {
-        try {
-          parts[i].e = load_part(fprv, fbrn, fspj, fspi, shares[i], parts[i].nprv, parts[i].nbrn);
-        } catch (...) {
-          parts[i].failure = std::current_exception();
-        }
-      });
-    } catch (const std::system_error&) {
-      // No thread to be had: the calling thread fills these fields too.
-      for (std::size_t j = i; j < shares.size(); ++j) own |= shares[j];
-      parts.resize(i);
-      break;
-    }
-  }
-  try {
-    parts[0].e = load_part(fprv, fbrn, fspj, fspi, own, parts[0].nprv, parts[0].nbrn);
-  } catch (...) {
-    parts[0].failure = std::current_exception();
-  }
-  for (std::thread& t : helpers) t.join();
-  for (const tpart& part : parts) {
-    if (part.failure) std::rethrow_exception(part.failure);
-  }
-  // The checking part is the one with kChecks, or the calling thread's
-  // when it took over the shares of threads that could not be had.
+  run_parts(static_cast<unsigned>(shares.size()), [&](unsigned i) {
+    parts[i].e = load_part(fprv, fbrn, fspj, fspi, shares[i], parts[i].nprv, parts[i].nbrn);
+  });
+  // The part that checks every record (the only one on one thread).
   std::size_t checked = 0;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     if (shares[i] & kChecks) checked = i;
@@ -255,7 +223,8 @@ terr truua::read_element(trecfile& fprv, trecfile& fbrn, trecfile& fspj, trecfil
   if (!fprv.good()) return ERR_OK;  // the end of the element file, a partial record included
   ++nprv;
   const bool elements = (fill & kFillElements) != 0;
-  std::string typ = passtr2stl(p.typ);
+  const bool described = elements || (fill & kChecks);  // asks for the type's description
+  const std::string typ = described ? passtr2stl(p.typ) : std::string();
   if (elements) {
     ELN.insert(ELN.end(), {p.cislo, passtr2stl(p.jmeno)});
     ELT.insert(ELT.end(), {p.cislo, typ});
@@ -263,7 +232,7 @@ terr truua::read_element(trecfile& fprv, trecfile& fbrn, trecfile& fspj, trecfil
   }
 
   const std::int64_t offs = p.iprv * tbrana::SIZE;
-  if (elements || (fill & kChecks)) {
+  if (described) {
     if (auto it = vhc.find(typ); it != vhc.end()) {
       if (elements && it->second.isreg) R.insert(R.end(), p.cislo);
       if (elements && it->second.isinv) INV.insert(INV.end(), p.cislo);
@@ -308,24 +277,8 @@ bool truua::read_con(trecfile& fspj, trecfile& fspi, tid from, unsigned fill) {
   if (!fspj.good()) return false;
   fspi.seek(s.iprv * SPI_SIZE);
   const int n = s.podkud + s.podkam + s.pkam;
-  if (!(fill & (kFillWires | kFillNets))) {
-    // The list moves the index stream as reading it would.
-    fspi.skip(static_cast<std::size_t>(n) * SPI_SIZE);
-    return fspi.good();
-  }
   std::array<tid, 3 * 255> list;  // the entries read whole
-  int got = 0;
-  if (const char* whole = fspi.take(static_cast<std::size_t>(n) * SPI_SIZE)) {
-    for (; got < n; ++got) list[got] = spi_at(whole + got * SPI_SIZE);
-  } else {
-    // The list runs past the end: its entries one by one, as far as they go.
-    while (got < n && fspi.good()) {
-      tspi x = 0;
-      read_spi(fspi, x);
-      if (!fspi.good()) break;
-      list[got++] = x;
-    }
-  }
+  const int got = read_spi_list(fspi, list.data(), n);
 
   if (fill & kFillWires) {
     // Sorted, the entries go into C in key order: gates come mostly in

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cassert>
-#include <exception>
 #include <iterator>
-#include <system_error>
 #include <thread>
 
+#include "common/parts.h"
 #include "loops/find_port.h"
 #include "loops/radix_sort.h"
 #include "model/list_by_two.h"
@@ -26,45 +25,10 @@ tpathstore::tpathstore(tro& RO, const tportslots& watched, std::vector<std::uint
 
 namespace {
 
-// RO's entries are listed by several threads from this many on, each a
-// range of entries, and the lists joined in range order.
+// RO's entries are listed by several threads from this many on, each
+// taking a range of entries.
 constexpr std::size_t kSharedFrom = 1 << 16;
 constexpr unsigned kThreads = 4;
-
-// Runs f(t) for t = 0 .. threads-1, the first on the calling thread and the
-// others on threads of their own.  A part whose thread could not be had or
-// that failed is run once more here (a second failure is the caller's).
-template <class P, class F>
-void run_by(unsigned threads, std::vector<P>& parts, F&& f) {
-  std::vector<std::thread> helpers;
-  std::vector<unsigned> again;
-  for (unsigned t = 1; t < threads; ++t) {
-    try {
-      helpers.emplace_back([&, t] {
-        try {
-          f(t);
-        } catch (...) {
-          parts[t].failure = std::current_exception();
-        }
-      });
-    } catch (const std::system_error&) {
-      again.push_back(t);
-    }
-  }
-  try {
-    f(0);
-  } catch (...) {
-    parts[0].failure = std::current_exception();
-  }
-  for (std::thread& h : helpers) h.join();
-  for (unsigned t = 0; t < threads; ++t) {
-    if (parts[t].failure) {
-      parts[t].failure = nullptr;
-      again.push_back(t);
-    }
-  }
-  for (unsigned t : again) f(t);
-}
 
 }  // namespace
 
@@ -89,7 +53,6 @@ void tpathstore::index_ro(unsigned threads) {
     std::vector<std::size_t> at[3];     // by list kind and slot: the count, then the place
     std::vector<std::uint8_t> on_path;  // by port, below kTable
     std::vector<tid> far;               // the others
-    std::exception_ptr failure;
   };
   std::vector<tpart> parts(threads);
   tlists* const lists[3] = {&starting_, &ending_, &passing_};
@@ -134,12 +97,11 @@ void tpathstore::index_ro(unsigned threads) {
         });
   };
   auto place = [&](unsigned t) {
-    // From copies of the places, so that a run made again starts afresh.
-    std::vector<std::size_t> at[3] = {parts[t].at[0], parts[t].at[1], parts[t].at[2]};
+    std::vector<std::size_t>* at = parts[t].at;
     walk_range(
         t, [&](int kind, std::uint32_t slot, tidx e) { (*lists[kind])[slot][at[kind][slot]++] = e; }, [](tid) {});
   };
-  run_by(threads, parts, count);
+  run_parts(threads, count);
   // A list's entries from the ranges in order: every list stays ascending.
   for (int kind = 0; kind < 3; ++kind) {
     for (std::size_t slot = 0; slot < slots; ++slot) {
@@ -153,7 +115,7 @@ void tpathstore::index_ro(unsigned threads) {
       ids.resize(at);
     }
   }
-  run_by(threads, parts, place);
+  run_parts(threads, place);
   for (tpart& part : parts) {
     if (part.on_path.size() > first_on_path_.size()) first_on_path_.resize(part.on_path.size(), kNever);
     for (std::size_t i = 0; i < part.on_path.size(); ++i) {

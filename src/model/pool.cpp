@@ -4,9 +4,9 @@
 #include <mutex>
 #include <vector>
 
+#include "common/sanitizers.h"
 #include "flat/huge_blocks.h"
 
-#include "common/sanitizers.h"
 namespace ufm_pool {
 
 #if defined(UFM_ASAN)
