@@ -13,12 +13,15 @@
 // stopped and its work dropped.
 #include <array>
 #include <atomic>
+#include <algorithm>
 #include <exception>
+#include <memory>
 #include <ostream>
 #include <sstream>
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "model/reader.h"
 #include "model/section_split.h"
@@ -32,8 +35,10 @@ constexpr std::array<std::string_view, 31> kKeys = {
     "MI",   "C",  "M",  "I",   "II",  "EG",  "PG", "CG", "RO",  "DELTA", "TDR", "TRV",  "TIR", "TOR", "SCAN"};
 
 std::atomic<std::uint64_t> split_threshold{std::uint64_t{32} << 20};
+std::atomic<unsigned> split_parts{0};
 std::atomic<std::uint64_t> shared{0};
 std::atomic<std::uint64_t> shared_entries{0};
+std::atomic<std::uint64_t> parts_taken{0};
 
 int key_index(const std::string& key) {
   for (std::size_t i = 0; i < kKeys.size(); ++i) {
@@ -142,49 +147,62 @@ bool read_sections(tscanner& sc, tuua& u, tload_state& st, std::ostream& out, st
 
 constexpr int kRO = 24, kDELTA = 25;
 
-// The second reader: from `from` to the end of the file, on its own thread.
-class thalf_reader {
+// A reader of one part of the file, on its own thread: from a split to the
+// next one (or to the end).
+class tpart_reader {
  public:
-  // From a section start, or from an entry of RO or DELTA.
-  bool start(const std::string& fname, std::uint64_t from, tentry_split::tkind entry) {
-    if (!sc_.open(fname, from)) return false;
+  // From a section start, or from an entry of RO or DELTA; `to.offset` 0
+  // reads to the end.  False when no thread can be had.
+  bool start(const std::string& fname, tentry_split from, tentry_split to) {
+    if (!sc_.open(fname, from.offset)) return false;
     sc_.stop_when(&stop_);
-    entry_ = entry;
+    entry_ = from.kind;
     try {
-      thread_ = std::thread([this] {
+      thread_ = std::thread([this, to] {
         try {
-          if (entry_ != tentry_split::none && !read_entries()) return;
-          read_sections(sc_, part_, st_, transcript_, 0);
+          if (entry_ != tentry_split::none && !read_entries(to)) return;
+          stopped_ = read_sections(sc_, part_, st_, transcript_, to.offset, to.kind);
         } catch (...) {
           failure_ = std::current_exception();
         }
       });
     } catch (const std::system_error&) {
-      return false;  // no thread to be had: one reader reads it all
+      return false;
     }
     return true;
   }
-  ~thalf_reader() { drop(); }
+  ~tpart_reader() {
+    stop();
+    drop();
+  }
 
+  // Asks the reading to end soon; drop() then waits for it.
+  void stop() { stop_.store(true); }
   // Stops the reading and forgets it.
   void drop() {
     if (!thread_.joinable()) return;
-    stop_.store(true);
+    stop();
     thread_.join();
   }
+  bool started() const { return thread_.joinable(); }
+  // Whether the reading ended at its `to` (valid after take()).
+  bool stopped() const { return stopped_; }
+  tentry_split::tkind entry() const { return entry_; }
+
   // Waits for the reading and moves its entries, sections, flags and
-  // transcript over.
+  // transcript over, as read after what `u` and `st` hold.  Returns whether
+  // a read failed.
   bool take(tuua& u, tload_state& st, std::ostream& out) {
     thread_.join();
     if (failure_) std::rethrow_exception(failure_);
-    // The helper's entries are handed over (their blocks taken over, or
-    // freed as they empty), so that the two never hold the section twice.
+    // The entries are handed over (their blocks taken over, or freed as
+    // they empty), so that the two never hold the section twice.
     u.RO.append(std::move(ro_));
     u.DELTA.append(std::move(delta_));
     if (entry_ != tentry_split::none) {
       const int k = entry_ == tentry_split::ro ? kRO : kDELTA;
       st.read[k] = entries_read_;
-      if (!entries_read_) st.format_error = true;
+      if (!entries_read_ && !stopped_) st.format_error = true;
     }
     out << transcript_.view();
     for (std::size_t k = 0; k < kKeys.size(); ++k) {
@@ -198,17 +216,24 @@ class thalf_reader {
   }
 
  private:
-  // The rest of the section the reading starts in; false when it failed.
-  bool read_entries() {
+  // The rest of the section the reading starts in, unless it stops at `to`
+  // first (then stopped_); false when it failed or stopped.
+  bool read_entries(tentry_split to) {
     tufm_reader rd(sc_);
+    if (to.kind != tentry_split::none) {
+      rd.stop_entries_at(to.kind == tentry_split::ro ? tufm_reader::tlist::ro : tufm_reader::tlist::delta,
+                         to.offset);
+    }
     entries_read_ = entry_ == tentry_split::ro ? rd.read_ro_entries(ro_) : rd.read_delta_entries(delta_);
+    stopped_ = rd.stopped();
     return entries_read_;
   }
 
   tentry_split::tkind entry_ = tentry_split::none;
-  tro ro_;          // the entries of the section it starts in
+  tro ro_;  // the entries of the section it starts in
   tdelta delta_;
   bool entries_read_ = false;
+  bool stopped_ = false;
   tscanner sc_;
   tuua part_;
   tload_state st_;
@@ -218,11 +243,25 @@ class thalf_reader {
   std::thread thread_;
 };
 
+constexpr unsigned kMaxParts = 8;
+constexpr std::uint64_t kPartBytes = std::uint64_t{16} << 20;  // the least a reader is given
+
+// How many readers share a file of `size` bytes.
+unsigned parts_for(std::uint64_t size) {
+  if (size < split_threshold.load()) return 1;
+  if (unsigned n = split_parts.load(); n != 0) return n;
+  const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+  const std::uint64_t by_size = std::max<std::uint64_t>(2, size / kPartBytes);
+  return static_cast<unsigned>(std::min<std::uint64_t>({kMaxParts, cores, by_size}));
+}
+
 }  // namespace
 
 void set_split_threshold(std::uint64_t bytes) { split_threshold.store(bytes); }
+void set_split_parts(unsigned parts) { split_parts.store(parts); }
 std::uint64_t shared_loads() { return shared.load(); }
 std::uint64_t shared_entry_loads() { return shared_entries.load(); }
+std::uint64_t shared_parts() { return parts_taken.load(); }
 
 terr tuua::LoadFormalUUA(const std::string& fname, std::ostream& out) {
   tscanner sc;
@@ -230,21 +269,36 @@ terr tuua::LoadFormalUUA(const std::string& fname, std::ostream& out) {
 
   tload_state st;
   bool read_error = false;
-  std::uint64_t split = 0;
-  thalf_reader second;
-  tentry_split entry;
-  if (sc.file_size() >= split_threshold.load()) {
-    entry = find_entry_split(fname, sc.file_size());
-    split = entry.kind != tentry_split::none ? entry.offset : find_section_split(fname, sc.file_size());
-    if (split != 0 && !second.start(fname, split, entry.kind)) split = 0;
+  std::vector<tentry_split> splits;
+  if (unsigned parts = parts_for(sc.file_size()); parts > 1) splits = find_splits(fname, sc.file_size(), parts);
+  // Reader i reads from split i to split i + 1.  They are started from the
+  // last one back, so that where a thread cannot be had the reader before
+  // it reads on to the end.
+  std::vector<std::unique_ptr<tpart_reader>> readers(splits.size());
+  std::size_t chain = splits.size();  // the readers that are taken in turn
+  for (std::size_t i = splits.size(); i-- > 0;) {
+    readers[i] = std::make_unique<tpart_reader>();
+    const tentry_split to = i + 1 < chain ? splits[i + 1] : tentry_split{};
+    if (!readers[i]->start(fname, splits[i], to)) {
+      for (std::size_t j = i; j < chain; ++j) readers[j]->stop();
+      chain = i;
+    }
   }
-  if (read_sections(sc, *this, st, out, split, entry.kind)) {
-    read_error = second.take(*this, st, out);
+  const tentry_split first = chain > 0 ? splits[0] : tentry_split{};
+  std::size_t taken = 0;
+  if (read_sections(sc, *this, st, out, first.offset, first.kind)) {
+    // Each reader that ended at its split hands over to the next one.
+    do {
+      read_error = readers[taken]->take(*this, st, out) || read_error;
+    } while (readers[taken++]->stopped() && taken < chain);
+    parts_taken.fetch_add(taken);
     shared.fetch_add(1);
-    if (entry.kind != tentry_split::none) shared_entries.fetch_add(1);
-  } else {
-    second.drop();
+    if (first.kind != tentry_split::none) shared_entries.fetch_add(1);
   }
+  for (auto& r : readers) {
+    if (r) r->stop();
+  }
+  readers.clear();
 
   // A file that opens but cannot be read (a read fails, not at the end of
   // the input) counts as one that cannot be opened.

@@ -69,10 +69,10 @@ class tblock_reader {
 
 }  // namespace
 
-std::uint64_t find_section_split(const std::string& fname, std::uint64_t size) {
+std::uint64_t find_section_split(const std::string& fname, std::uint64_t size, std::uint64_t near) {
   tblock_reader rd(fname);
   if (!rd.ok() || size < 2) return 0;
-  const std::uint64_t mid = std::max<std::uint64_t>(size / 2, 1);
+  const std::uint64_t mid = std::clamp<std::uint64_t>(near, 1, size - 1);
   std::uint64_t below = mid, above = mid;  // [below, above) is searched
   std::uint64_t best = 0, best_gap = UINT64_MAX;
   std::vector<std::uint64_t> found;
@@ -136,10 +136,10 @@ tentry_split::tkind entry_at(const char* b, const char* p, const char* end) {
 
 }  // namespace
 
-tentry_split find_entry_split(const std::string& fname, std::uint64_t size) {
+tentry_split find_entry_split(const std::string& fname, std::uint64_t size, std::uint64_t at) {
   constexpr std::size_t kWindow = std::size_t{1} << 16;
-  if (size < 4) return {};
-  const std::uint64_t from = size / 2 - 2;  // two bytes before the middle are looked at
+  if (size < 4 || at < 2 || at >= size) return {};
+  const std::uint64_t from = at - 2;  // two bytes before `at` are looked at
   tblock_reader rd(fname);
   std::size_t n = 0;
   if (!rd.ok() || !rd.read(from, kWindow, n)) return {};
@@ -152,4 +152,15 @@ tentry_split find_entry_split(const std::string& fname, std::uint64_t size) {
     if (k != tentry_split::none) return {k, from + static_cast<std::uint64_t>(p + 1 - b)};
   }
   return {};
+}
+
+std::vector<tentry_split> find_splits(const std::string& fname, std::uint64_t size, unsigned parts) {
+  std::vector<tentry_split> splits;
+  for (unsigned j = 1; j < parts; ++j) {
+    const std::uint64_t at = size / parts * j + size % parts * j / parts;
+    tentry_split s = find_entry_split(fname, size, at);
+    if (s.kind == tentry_split::none) s.offset = find_section_split(fname, size, at);
+    if (s.offset != 0 && (splits.empty() || s.offset > splits.back().offset)) splits.push_back(s);
+  }
+  return splits;
 }

@@ -1,6 +1,6 @@
-// A file read by two threads gives what one reader gives: the same result,
-// listing and model, wherever the middle of the file falls, for well-formed
-// and malformed files alike.
+// A file shared between readers (two, three or five threads) gives what one
+// reader gives: the same result, listing and model, wherever the points
+// where the readers start fall, for well-formed and malformed files alike.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,13 +19,19 @@ using ufm_test::sections_except;
 using ufm_test::write_file;
 
 struct tthreshold_scope {
-  explicit tthreshold_scope(std::uint64_t bytes) { set_split_threshold(bytes); }
-  ~tthreshold_scope() { set_split_threshold(std::uint64_t{32} << 20); }
+  explicit tthreshold_scope(std::uint64_t bytes, unsigned parts = 2) {
+    set_split_threshold(bytes);
+    set_split_parts(parts);
+  }
+  ~tthreshold_scope() {
+    set_split_threshold(std::uint64_t{32} << 20);
+    set_split_parts(0);
+  }
 };
 
-// Loads `text` by one reader and by two, with the middle of the file moved
-// over the whole text by a comment in front or behind of every length up to
-// its size (in steps), and compares.
+// Loads `text` by one reader and by two, three and five, with the points
+// where they start moved over the whole text by a comment in front or
+// behind of every length up to its size (in steps), and compares.
 void expect_same_either_way(const std::string& text, const std::string& what) {
   const std::size_t step = std::max<std::size_t>(1, text.size() / 12);
   for (std::size_t pad = 0; pad <= text.size() + step; pad += step) {
@@ -34,23 +40,28 @@ void expect_same_either_way(const std::string& text, const std::string& what) {
       comment.front() = '#';
       comment.back() = '\n';
       const std::string file = write_file("split.ufm", front ? comment + text : text + "\n" + comment);
-      ufm_test::tloaded one, two;
+      ufm_test::tloaded one;
       {
         tthreshold_scope single(UINT64_MAX);
         one = load_path(file);
       }
-      {
-        tthreshold_scope split(1);
-        two = load_path(file);
+      for (unsigned parts : {2u, 3u, 5u}) {
+        ufm_test::tloaded shared;
+        {
+          tthreshold_scope split(1, parts);
+          shared = load_path(file);
+        }
+        const std::string where = what + ", " + std::to_string(parts) + " readers, pad " + std::to_string(pad) +
+                                  (front ? " in front" : " behind");
+        ASSERT_EQ(one.code, shared.code) << where;
+        ASSERT_EQ(one.out, shared.out) << where;
+        ASSERT_TRUE(one.model == shared.model) << where << describe_difference(one.model, shared.model);
       }
-      ASSERT_EQ(one.code, two.code) << what << " pad " << pad << (front ? " in front" : " behind");
-      ASSERT_EQ(one.out, two.out) << what << " pad " << pad;
-      ASSERT_TRUE(one.model == two.model) << what << " pad " << pad << describe_difference(one.model, two.model);
     }
   }
 }
 
-TEST(LoadSplit, TwoReadersReadWhatOneReads) {
+TEST(LoadSplit, SharedReadersReadWhatOneReads) {
   const std::string whole = model_text(sample_model());
   const std::string empty = sections_except();
   std::vector<std::pair<std::string, std::string>> cases = {
@@ -71,17 +82,19 @@ TEST(LoadSplit, TwoReadersReadWhatOneReads) {
       {"a truncated list", whole.substr(0, whole.find("$DELTA:") + 20)},
       {"an unterminated string at the end", whole + "\n$NAME: \"abc"},
   };
-  const std::uint64_t shared_before = shared_loads();
+  const std::uint64_t shared_before = shared_loads(), parts_before = shared_parts();
   for (const auto& [what, text] : cases) expect_same_either_way(text, what);
-  // Most of these loads took the second reader's sections.
-  EXPECT_GT(shared_loads() - shared_before, cases.size() * 12);
+  // Most of these loads took the other readers' sections, many of them
+  // from more than one other reader.
+  EXPECT_GT(shared_loads() - shared_before, cases.size() * 12 * 2);
+  EXPECT_GT(shared_parts() - parts_before, (shared_loads() - shared_before) * 3 / 2);
 }
 
 // RO and DELTA are most of a large model: the second reader starts at an
 // entry of theirs near the middle.  Entries that fail, keys met on both
 // sides, comments, a section met again and a cut-off list, wherever the
 // middle falls.
-TEST(LoadSplit, TwoReadersShareALongSection) {
+TEST(LoadSplit, ReadersShareALongSection) {
   auto ro = [](int n, const std::string& extra_at_70) {
     std::string t = "$RO: ";
     for (int i = 1; i <= n; ++i) {
@@ -114,12 +127,13 @@ TEST(LoadSplit, TwoReadersShareALongSection) {
       {"a cut-off RO", no_ro + ro(120, "").substr(0, 900)},
       {"a cut-off DELTA", no_delta + delta(150, "").substr(0, 1200)},
   };
-  const std::uint64_t shared_before = shared_entry_loads();
+  const std::uint64_t shared_before = shared_entry_loads(), parts_before = shared_parts();
   for (const auto& [what, text] : cases) expect_same_either_way(text, what);
-  EXPECT_GT(shared_entry_loads() - shared_before, cases.size() * 4);
+  EXPECT_GT(shared_entry_loads() - shared_before, cases.size() * 4 * 3);
+  EXPECT_GT(shared_parts() - parts_before, cases.size() * 4 * 3 * 2);
 }
 
-TEST(LoadSplit, RandomModelsReadTheSameByTwoReaders) {
+TEST(LoadSplit, RandomModelsReadTheSameBySharedReaders) {
   for (unsigned seed = 1; seed <= 5; ++seed) {
     ufm_test::trandom_model gen(seed);
     const tuua u = gen.next();
