@@ -1,18 +1,17 @@
-// The model reader's section loop.  A large file is read by two threads: a
-// helper reads from a point near the middle to the end into a model of its
-// own, while the calling thread reads from the beginning.  The point is the
-// start of an entry of RO or DELTA when the middle lies in one of those
-// (they are most of a large model), else a section start (found by scanning
-// for the "$" of a key line).  When the calling thread's own reading meets
-// an entry of that section (a section) starting at exactly that offset,
-// everything from there on would read the same as the helper read it (an
-// entry's reading depends only on the bytes from its start on, a section's
-// on those from its "$" on), so it takes the helper's entries, sections,
-// flags and transcript instead of reading on.  Otherwise (the offset lay
-// inside a string or comment, or reading stopped before it) the helper is
-// stopped and its work dropped.
-#include <array>
-#include <atomic>
+// The model reader's section loop.  A large file is shared between readers
+// on several threads: the calling thread reads from the beginning, and each
+// other reader from a split point to the next one (or to the end) into a
+// model of its own.  A point is the start of an entry of RO or DELTA when it
+// lies in one of those (they are most of a large model), else a section
+// start (found by scanning for the "$" of a key line).  When a reader's own
+// reading meets an entry of that section (a section) starting at exactly the
+// next point, everything from there on would read the same as the next
+// reader read it (an entry's reading depends only on the bytes from its
+// start on, a section's on those from its "$" on), so the next reader's
+// entries, sections, flags and transcript are taken instead of reading on,
+// and in turn those of the reader after it when it ended at its own point.
+// Otherwise (the point lay inside a string or comment, or reading stopped
+// before it) the readers from there on are stopped and their work dropped.
 #include <algorithm>
 #include <exception>
 #include <memory>
