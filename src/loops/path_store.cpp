@@ -8,7 +8,7 @@
 #include "common/parts.h"
 #include "loops/find_port.h"
 #include "loops/radix_sort.h"
-#include "model/list_by_two.h"
+#include "model/long_list.h"
 
 tpathstore::tpathstore(tro& RO, const tportslots& watched, std::vector<std::uint8_t> roles, unsigned threads)
     : watched_(watched),
@@ -345,7 +345,7 @@ void tpathstore::print_ro(tufm_writer& w) {
   // Both threads read the entries and the rules, neither changes them.
   // An entry no rule changed since it last took its rules is as it stands
   // (the rules it lacks would put nothing before its passes).
-  print_list_by_two(w.sink(), order, [this](tufm_writer& out, tidx e) {
+  print_long_list(w.sink(), order, [this](tufm_writer& out, tidx e) {
     const tentry& en = entries_[e];
     if (!pending_.test(e)) {
       out.print_ro_entry_by(en.key, [&](auto&& put) { each_port(en, put); });

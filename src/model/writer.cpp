@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "common/safe_output.h"
-#include "model/list_by_two.h"
+#include "model/long_list.h"
 #include "model/uua.h"
 
 tsink::tsmall_numbers tsink::make_small_numbers() {
@@ -107,14 +107,14 @@ void tufm_writer::print_pairstrmap(const tpairstrmap& pm) {
 }
 
 void tufm_writer::print_ro(const tro& ro) {
-  print_list_by_two(f, ro, [](tufm_writer& w, const auto& v) {
+  print_long_list(f, ro, [](tufm_writer& w, const auto& v) {
     w.print_ro_entry(v.first, v.second.data(), v.second.data() + v.second.size());
   });
   f.put('.');
 }
 
 void tufm_writer::print_delta(const tdelta& delta) {
-  print_list_by_two(f, delta, [](tufm_writer& w, const auto& v) { w.print_delta_entry(v.first, v.second); });
+  print_long_list(f, delta, [](tufm_writer& w, const auto& v) { w.print_delta_entry(v.first, v.second); });
   f.put('.');
 }
 

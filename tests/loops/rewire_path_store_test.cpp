@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 #include "loops/path_store.h"
+#include "model/long_list.h"
 
 namespace {
 
@@ -75,6 +77,48 @@ TEST(PathStore, ListsByThreadsAsByOne) {
       EXPECT_TRUE(listed(RO, ports, roles, threads) == one) << "seed " << seed << ", " << threads << " threads";
     }
   }
+}
+
+// A long RO written from the store (blocks of entries formatted by several
+// threads, pass rules applied as each is written, copies and removed paths
+// in RO order) reads as the RO the store leaves behind.
+TEST(PathStore, WritesALongListAsItRestores) {
+  tro RO;
+  const int n = (1 << 18) + (1 << 14) * 5 + 7;
+  for (int i = 0; i < n; ++i) {
+    const tid a = i / 4 + 1, b = i % 4 + 1;
+    RO.emplace_hint(RO.end(), tpair{a, b}, tsequence{a, 7, b});
+  }
+  const std::vector<tid> ports = {7, 9, 100};
+  const tportslots watched(ports);
+  std::vector<std::uint8_t> roles(watched.size(), tpathstore::kFirst | tpathstore::kSecond);
+  tpathstore store(RO, watched, roles);
+  std::vector<tpathstore::tidx> ids;
+  store.pass_through(7, 900001, 900002, ids);  // every path one step longer
+  ASSERT_EQ(ids.size(), static_cast<std::size_t>(n));
+  store.starting(100, ids);
+  for (std::size_t i = 0; i < ids.size(); i += 3) store.remove(ids[i]);
+  for (tpathstore::tidx e = 0; e < 5000; e += 7) store.add_copy({1, 9}, e, {9}, true);
+  store.add({2, 1}, {2, 5, 1});
+  std::vector<std::string> written;
+  for (unsigned writers : {1u, 2u, 5u}) {
+    set_list_writers(writers);
+    std::string text;
+    {
+      tsink sink(text);
+      tufm_writer w(sink);
+      store.print_ro(w);
+    }
+    written.push_back(text);
+  }
+  set_list_writers(0);
+  store.restore(RO);
+  std::string want;
+  {
+    tsink sink(want);
+    tufm_writer(sink).print_ro(RO);
+  }
+  for (const std::string& text : written) EXPECT_TRUE(text + "." == want);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <vector>
 
+#include "model/long_list.h"
 #include "model/writer.h"
 #include "common/output_limits.h"
 #include "model_testing.h"
@@ -276,10 +277,13 @@ TEST(Writer, NumbersAsToChars) {
   }
 }
 
-// Long lists are written by two threads in blocks: every entry in its place,
-// equal keys of RO in insertion order, for lengths around the block sizes.
+// Long lists are written by several threads in blocks: every entry in its
+// place, equal keys of RO in insertion order, for lengths around the block
+// sizes and for one to six threads.
 TEST(Writer, LongListsInOrder) {
-  for (int n : {(1 << 18) - 1, 1 << 18, (1 << 18) + (1 << 14) * 3 + 5}) {
+  for (auto [n, writers] : {std::pair{(1 << 18) - 1, 0u}, {1 << 18, 1u}, {1 << 18, 2u}, {1 << 18, 3u},
+                            {(1 << 18) + (1 << 14) * 3 + 5, 6u}, {(1 << 18) + (1 << 14) * 30 + 5, 4u}}) {
+    set_list_writers(writers);
     tuua u;
     std::string ro = "$RO: ", delta = "$DELTA: ";
     for (int i = 0; i < n; ++i) {
@@ -292,9 +296,10 @@ TEST(Writer, LongListsInOrder) {
       ro += std::to_string(k) + "," + std::to_string(k) + "-" + std::to_string(k) + "," + std::to_string(i + 1) + ",.;";
     }
     const std::string text = model_text(u);
-    EXPECT_NE(text.find(ro + ".\n"), std::string::npos) << n;
-    EXPECT_NE(text.find(delta + ".\n"), std::string::npos) << n;
+    EXPECT_NE(text.find(ro + ".\n"), std::string::npos) << n << " by " << writers;
+    EXPECT_NE(text.find(delta + ".\n"), std::string::npos) << n << " by " << writers;
   }
+  set_list_writers(0);
 }
 
 // Long lists with erased entries in their base, and with entries that came
