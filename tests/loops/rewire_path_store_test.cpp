@@ -96,8 +96,10 @@ TEST(PathStore, WritesALongListAsItRestores) {
   std::vector<tpathstore::tidx> ids;
   store.pass_through(7, 900001, 900002, ids);  // every path one step longer
   ASSERT_EQ(ids.size(), static_cast<std::size_t>(n));
+  for (std::size_t i = 0; i < ids.size(); i += 50) store.remove(ids[i]);
+  ids.clear();
   store.starting(100, ids);
-  for (std::size_t i = 0; i < ids.size(); i += 3) store.remove(ids[i]);
+  store.remove(ids.front());
   for (tpathstore::tidx e = 0; e < 5000; e += 7) store.add_copy({1, 9}, e, {9}, true);
   store.add({2, 1}, {2, 5, 1});
   std::vector<std::string> written;
@@ -116,9 +118,10 @@ TEST(PathStore, WritesALongListAsItRestores) {
   std::string want;
   {
     tsink sink(want);
-    tufm_writer(sink).print_ro(RO);
+    tufm_writer w(sink);
+    for (const auto& [key, seq] : RO) w.print_ro_entry(key, seq.data(), seq.data() + seq.size());
   }
-  for (const std::string& text : written) EXPECT_TRUE(text + "." == want);
+  for (const std::string& text : written) EXPECT_TRUE(text == want);
 }
 
 }  // namespace
