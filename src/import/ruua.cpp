@@ -72,6 +72,20 @@ void truua::clear() {
   foname.clear();
 }
 
+namespace {
+
+// The result and the counts of one share of a load.
+struct tpart {
+  terr e = ERR_OK;
+  int nprv = 0, nbrn = 0;
+  bool same_end(const tpart& o) const { return e == o.e && nprv == o.nprv && nbrn == o.nbrn; }
+};
+
+// The most threads that read the connections ahead.
+constexpr unsigned kAheadThreads = 12;
+
+}  // namespace
+
 terr truua::LoadUUAv(const std::string&, int&, int&) { return ERR_OK; }
 
 terr truua::LoadUUA(const std::string& fprvname, const std::string& fbrnname, const std::string& fspjname,
@@ -99,22 +113,51 @@ terr truua::LoadUUA(const std::string& fprvname, const std::string& fbrnname, co
   lists_in_aux.assign(static_cast<std::size_t>(fspj.size() / tspoj::SIZE), false);
   aux.reset(static_cast<std::size_t>(fbrn.size() / tbrana::SIZE) * 4 + 1024);
 
-  // The fields each thread fills; the calling thread takes the first share.
-  const std::vector<unsigned> shares = fill_shares(fbrn.size() / tbrana::SIZE);
-  struct tpart {
-    terr e = ERR_OK;
-    int nprv = 0, nbrn = 0;
-    bool same_end(const tpart& o) const { return e == o.e && nprv == o.nprv && nbrn == o.nbrn; }
-  };
   const std::string had_name = name, had_fid = fid, had_fdate = fdate;
-  std::vector<tpart> parts(shares.size());
-  run_parts(static_cast<unsigned>(shares.size()), [&](unsigned i) {
-    parts[i].e = load_part(fprv, fbrn, fspj, fspi, shares[i], parts[i].nprv, parts[i].nbrn);
-  });
-  // The part that checks every record (the only one on one thread).
-  std::size_t checked = 0;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (shares[i] & kChecks) checked = i;
+  std::vector<tpart> parts;
+  std::size_t checked = 0;  // the part that checks every record (the only one on one thread)
+  const unsigned n = load_threads(fbrn.size() / tbrana::SIZE);
+  if (n >= 5) {
+    // Elements, names and ports are filled at once; the connections are
+    // read ahead meanwhile, and C, V and the checks made from them.
+    constexpr unsigned kFirst[] = {kFillElements, kFillNames, kFillPorts};
+    parts.resize(6);
+    checked = 5;
+    run_parts(4, [&](unsigned i) {
+      if (i < 3) {
+        parts[i].e = load_part(fprv, fbrn, fspj, fspi, kFirst[i], parts[i].nprv, parts[i].nbrn);
+        return;
+      }
+      const tgate_lists lists(fprv, fbrn, fspj, fspi, std::min(n - 3, kAheadThreads));
+      run_parts(3, [&](unsigned j) {
+        tpart& part = parts[3 + j];
+        if (j == 2) {
+          tgate_lists::tcursor ahead(lists);
+          part.e = load_part(fprv, fbrn, fspj, fspi, kChecks, part.nprv, part.nbrn,
+                             lists.complete() ? &ahead : nullptr);
+        } else if (!lists.complete()) {
+          part.e = load_part(fprv, fbrn, fspj, fspi, j == 0 ? kFillWires : kFillNets, part.nprv, part.nbrn);
+        } else {
+          if (j == 0) {
+            fill_wires(lists);
+          } else {
+            fill_nets(lists);
+          }
+          part.nprv = lists.records();
+          part.nbrn = lists.gates();
+        }
+      });
+    });
+  } else {
+    // The fields each thread fills; the calling thread takes the first share.
+    const std::vector<unsigned> shares = fill_shares(n);
+    parts.resize(shares.size());
+    run_parts(static_cast<unsigned>(shares.size()), [&](unsigned i) {
+      parts[i].e = load_part(fprv, fbrn, fspj, fspi, shares[i], parts[i].nprv, parts[i].nbrn);
+    });
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      if (shares[i] & kChecks) checked = i;
+    }
   }
   if (std::any_of(parts.begin(), parts.end(), [&](const tpart& part) { return !part.same_end(parts[checked]); })) {
     // A part read past a failure it did not check for: the database is
@@ -134,32 +177,35 @@ terr truua::LoadUUA(const std::string& fprvname, const std::string& fbrnname, co
   return parts[checked].e;
 }
 
-// The fields each thread fills, the calling thread's first: by the
-// threads asked for, or, for a large database, by the cores there are.
+// The threads of a load: as asked, or, for a large database, as many as
+// there are cores.
+unsigned truua::load_threads(std::int64_t gates) const {
+  if (threads != 0) return threads;
+  return gates >= kSharedFrom ? std::max(1u, std::thread::hardware_concurrency()) : 1;
+}
+
+// The fields each of up to four threads fills, the calling thread's first.
 // The shares weigh about the same on the generated million-gate database.
-std::vector<unsigned> truua::fill_shares(std::int64_t gates) const {
-  unsigned n = threads;
-  if (n == 0) n = gates >= kSharedFrom ? std::max(1u, std::thread::hardware_concurrency()) : 1;
-  switch (std::min(n, 5u)) {
+std::vector<unsigned> truua::fill_shares(unsigned n) {
+  switch (std::min(n, 4u)) {
     case 1:
       return {kFillAll};
     case 2:
       return {kFillElements | kFillNames | kFillPorts, kFillWires | kFillNets | kChecks};
     case 3:
       return {kFillElements | kFillNames, kFillPorts | kFillWires, kFillNets | kChecks};
-    case 4:
-      return {kFillElements | kFillNames, kFillPorts, kFillWires, kFillNets | kChecks};
     default:
-      return {kFillElements, kFillNames, kFillPorts, kFillWires, kFillNets | kChecks};
+      return {kFillElements | kFillNames, kFillPorts, kFillWires, kFillNets | kChecks};
   }
 }
 
 terr truua::load_part(const trecfile& prv, const trecfile& brn, const trecfile& spj, const trecfile& spi,
-                      unsigned fill, int& nprv, int& nbrn) {
+                      unsigned fill, int& nprv, int& nbrn, tgate_lists::tcursor* ahead) {
+  assert(ahead == nullptr || !(fill & (kFillWires | kFillNets)));
   trecfile fprv = prv.view(), fbrn = brn.view(), fspj = spj.view(), fspi = spi.view();
   terr e = check_uuaconsist(fprv, fbrn, fspj, fspi, fill);
-  if (e == ERR_OK) e = read_circ(fprv, fbrn, fspj, fspi, nprv, nbrn, fill);
-  while (e == ERR_OK && fprv.good()) e = read_element(fprv, fbrn, fspj, fspi, nprv, nbrn, fill);
+  if (e == ERR_OK) e = read_circ(fprv, fbrn, fspj, fspi, nprv, nbrn, fill, ahead);
+  while (e == ERR_OK && fprv.good()) e = read_element(fprv, fbrn, fspj, fspi, nprv, nbrn, fill, ahead);
   if (e == ERR_OK && (fill & kFillPorts)) P = union_of(INP, OUTP, CI);
   return e;
 }
@@ -188,7 +234,7 @@ terr truua::check_uuaconsist(trecfile& fprv, trecfile& fbrn, trecfile& fspj, tre
 }
 
 terr truua::read_circ(trecfile& fprv, trecfile& fbrn, trecfile& fspj, trecfile& fspi, int& nprv, int& nbrn,
-                      unsigned fill) {
+                      unsigned fill, tgate_lists::tcursor* ahead) {
   tprvek circ;
   read_prvek(fprv, circ);
   if (!fprv.good() || passtr2stl(circ.typ) != "Circuit") return ERR_NO_CIRCUIT;
@@ -209,7 +255,7 @@ terr truua::read_circ(trecfile& fprv, trecfile& fbrn, trecfile& fspj, trecfile& 
       if (fill & kFillNames) GN.insert({g.cislo, passtr2stl(g.jmeno)});
       if (fill & kFillPorts) WIDTH.insert({g.cislo, g.sspoje});
       fspj.seek(g.ispoje * tspoj::SIZE);
-      read_con(fspj, fspi, g.cislo, fill);
+      if (ahead == nullptr || !ahead->next(g.ispoje)) read_con(fspj, fspi, g.cislo, fill);
       ++nbrn;
     }
   }
@@ -217,7 +263,7 @@ terr truua::read_circ(trecfile& fprv, trecfile& fbrn, trecfile& fspj, trecfile& 
 }
 
 terr truua::read_element(trecfile& fprv, trecfile& fbrn, trecfile& fspj, trecfile& fspi, int& nprv, int& nbrn,
-                         unsigned fill) {
+                         unsigned fill, tgate_lists::tcursor* ahead) {
   tprvek p;
   read_prvek(fprv, p);
   if (!fprv.good()) return ERR_OK;  // the end of the element file, a partial record included
@@ -261,7 +307,7 @@ terr truua::read_element(trecfile& fprv, trecfile& fbrn, trecfile& fspj, trecfil
       if (elements) gates.insert(gates.end(), g.cislo);
       if (fill & kFillNames) GN.insert(GN.end(), {g.cislo, passtr2stl(g.jmeno)});
       fspj.seek(g.ispoje * tspoj::SIZE);
-      read_con(fspj, fspi, g.cislo, fill);
+      if (ahead == nullptr || !ahead->next(g.ispoje)) read_con(fspj, fspi, g.cislo, fill);
       ++nbrn;
     }
   }
@@ -289,19 +335,37 @@ bool truua::read_con(trecfile& fspj, trecfile& fspi, tid from, unsigned fill) {
       if (!C.try_append(wire)) C.insert(wire);
     }
   }
-  if (!(fill & kFillNets)) return fspi.good();
+  if (fill & kFillNets) note_net(from, list.data(), list.data() + got, got == n, rec);
+  return fspi.good();
+}
+
+void truua::note_net(tid from, const tid* b, const tid* e, bool whole, std::int64_t rec) {
   // A gate not yet seen starts a net, made of itself and the entries.
   if (aux.insert(from)) {
-    telset gates(list.begin(), list.begin() + got);
+    telset gates(b, e);
     gates.insert(from);
     V.insert(V.end(), {from, std::move(gates)});
   }
-  if (got == n && rec >= 0 && static_cast<std::uint64_t>(rec) < lists_in_aux.size()) {
-    if (lists_in_aux[static_cast<std::size_t>(rec)]) return fspi.good();
+  if (whole && rec >= 0 && static_cast<std::uint64_t>(rec) < lists_in_aux.size()) {
+    if (lists_in_aux[static_cast<std::size_t>(rec)]) return;
     lists_in_aux[static_cast<std::size_t>(rec)] = true;
   }
-  aux.insert(list.begin(), list.begin() + got);
-  return fspi.good();
+  aux.insert(b, e);
+}
+
+void truua::fill_wires(const tgate_lists& lists) {
+  lists.for_each([&](const tgate_lists::tgate& g, const tid* b, const tid* e) {
+    for (; b != e; ++b) {
+      const tpair wire{g.from, *b};
+      if (!C.try_append(wire)) C.insert(wire);
+    }
+  });
+}
+
+void truua::fill_nets(const tgate_lists& lists) {
+  lists.for_each([&](const tgate_lists::tgate& g, const tid* b, const tid* e) {
+    note_net(g.from, b, e, true, g.ispoje);
+  });
 }
 
 terr truua::findM(trecfile& fbrn, const tvhc::value_type& it, std::int64_t offs, int inn, int inoutn, int outn,

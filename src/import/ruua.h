@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "import/descriptions.h"
+#include "import/gate_lists.h"
 #include "import/recfile.h"
 #include "import/records.h"
 #include "import/seen_set.h"
@@ -29,9 +30,11 @@ class truua : public tuua {
   std::string foname;
   std::string fid;    // database number of the loaded database, in decimal
   std::string fdate;  // date text of the loaded database
-  // Threads that LoadUUA (up to five, each filling other fields) and findI
-  // may use; 0: as many as there are cores (LoadUUA: one for a small
-  // database).  The model is the same whatever the number.
+  // Threads that LoadUUA (up to four, each filling other fields; from five
+  // on three of them fill elements, names and ports while the others read
+  // the connections ahead, up to fifteen in all) and findI may use; 0: as
+  // many as there are cores (LoadUUA: one for a small database).  The model
+  // is the same whatever the number.
   unsigned threads = 0;
 
   // Reads the element description file; `fels` counts the records read.
@@ -83,7 +86,9 @@ class truua : public tuua {
   // transfer search of one that does not fill M).  On a sound database all
   // of them read the same records and stop at the same place; where one did
   // not stop where the checking one did, the database is read once more by
-  // one thread.
+  // one thread.  With the connections read ahead (tgate_lists), C and V are
+  // made from the lists read, and the checking share reads no connection
+  // that was read ahead whole.
   static constexpr unsigned kFillElements = 1;  // E, ELN, ELT, R, INV, M, PSI, PI, PO; name, fid, fdate
   static constexpr unsigned kFillNames = 2;     // GN
   static constexpr unsigned kFillPorts = 4;     // INP, OUTP, CI, P, WIDTH, IPSI
@@ -91,15 +96,24 @@ class truua : public tuua {
   static constexpr unsigned kFillNets = 16;     // V (and aux)
   static constexpr unsigned kChecks = 32;
   static constexpr unsigned kFillAll = 63;
-  std::vector<unsigned> fill_shares(std::int64_t gates) const;
+  unsigned load_threads(std::int64_t gates) const;
+  static std::vector<unsigned> fill_shares(unsigned threads);
+  // With `ahead` (only for a share that fills neither C nor V), a gate
+  // whose connection was read ahead is not read again.
   terr load_part(const trecfile& prv, const trecfile& brn, const trecfile& spj, const trecfile& spi, unsigned fill,
-                 int& nprv, int& nbrn);
+                 int& nprv, int& nbrn, tgate_lists::tcursor* ahead = nullptr);
+  void fill_wires(const tgate_lists& lists);
+  void fill_nets(const tgate_lists& lists);
   terr check_uuaconsist(trecfile& fprv, trecfile& fbrn, trecfile& fspj, trecfile& fspi, unsigned fill);
   terr read_circ(trecfile& fprv, trecfile& fbrn, trecfile& fspj, trecfile& fspi, int& nprv, int& nbrn,
-                 unsigned fill);
+                 unsigned fill, tgate_lists::tcursor* ahead);
   terr read_element(trecfile& fprv, trecfile& fbrn, trecfile& fspj, trecfile& fspi, int& nprv, int& nbrn,
-                    unsigned fill);
+                    unsigned fill, tgate_lists::tcursor* ahead);
   bool read_con(trecfile& fspj, trecfile& fspi, tid from, unsigned fill);
+  // A net's entry in V and aux for gate `from` and its connection's gate
+  // list [b, e), whole (`whole`) or cut short; `rec` is the connection
+  // record's number.
+  void note_net(tid from, const tid* b, const tid* e, bool whole, std::int64_t rec);
   terr findM(trecfile& fbrn, const tvhc::value_type& it, std::int64_t offs, int inn, int inoutn, int outn,
              unsigned fill);
   bool getMend(const tvhc::value_type& it_vhc, const std::string& ins, std::string& outs) const;

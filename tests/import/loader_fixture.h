@@ -59,14 +59,16 @@ inline void expect_same_load(const truua& a, const truua& b) {
 }
 
 // Loads as `u` is set to (one thread for these small databases), and each
-// time also a copy of `u` by two, three and five threads, each filling some
-// of the fields: every load of the tests, the broken databases' included,
-// checks that they give the same model, result and counts.
+// time also a copy of `u` by two, three, five and eleven threads, each
+// filling some of the fields (from five on with the connections read ahead
+// by two and by eight ranges): every load of the tests, the broken
+// databases' included, checks that they give the same model, result and
+// counts.
 inline terr load(truua& u, const std::string& prefix, int& nprv, int& nbrn) {
   tdbfiles f = dbfile_names(prefix);
   const truua before = u;
   const terr e = u.LoadUUA(f.prv, f.brn, f.spj, f.spi, nprv, nbrn);
-  for (unsigned threads : {2u, 3u, 5u}) {
+  for (unsigned threads : {2u, 3u, 5u, 11u}) {
     SCOPED_TRACE("loaded by " + std::to_string(threads) + " threads");
     truua t = before;
     t.threads = threads;
