@@ -347,6 +347,10 @@ class tflat_relation {
   Value* live_at(std::size_t place) {
     return place < base_.size() && !dead(place) ? &base_[place] : nullptr;
   }
+  // Asks the processor to fetch the entry at a base place ahead of its use.
+  void prefetch(std::size_t place) const {
+    if (place < base_.size()) __builtin_prefetch(&base_[place], 1);
+  }
 
   // Entries in the base, dead among them, and in the overlay: for tests and
   // benchmarks of the representation.

@@ -63,6 +63,8 @@ class tpathstore : public tro_source {
   const tpair& key(tidx e) const { return entries_[e].key; }
   // The entries numbered below this one are those of RO, in RO order.
   tidx taken() const { return taken_; }
+  // Every entry's number is below this one.
+  tidx entries() const { return static_cast<tidx>(entries_.size()); }
 
   // A new entry, after every existing one of the same key.
   void add(tpair key, tsequence seq);

@@ -1,9 +1,12 @@
 #include "loops/rewire.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "loops/radix_sort.h"
+#include "common/parts.h"
 
 namespace {
 
@@ -142,13 +145,13 @@ void trewirer::clock(const tcut& c) {
 }
 
 // DELTA of the key of each entry `ids` (once per entry) one step longer.
-// Millions of entries change at a cut of a busy port.  The entries of RO
-// reach their DELTA entry through its place in DELTA's base, found for all
-// of them in one walk once the cuts have lengthened enough of them.  The
-// others (the copies made by the cuts, and entries whose key was not in the
-// base then) are sorted by key, since the increments commute, and DELTA is
-// walked forward along them, a step at a time while the next key is near,
-// and searched anew where it is not.
+// Millions of entries change at a cut of a busy port.  Entries reach their
+// DELTA entry through its place in DELTA's base: those of RO found for all
+// of them in one walk once the cuts have lengthened enough of them, the
+// others (the copies made by the cuts) as they are first searched.  The
+// entries without a place are sorted by key, since the increments commute,
+// and DELTA is walked forward along them, a step at a time while the next
+// key is near, and searched anew where it is not.
 void trewirer::add_one_step(const std::vector<tpathstore::tidx>& ids) {
   tdelta& DELTA = uua_.DELTA;
   const auto later = std::lower_bound(ids.begin(), ids.end(), paths_.taken());
@@ -156,19 +159,71 @@ void trewirer::add_one_step(const std::vector<tpathstore::tidx>& ids) {
   // thirty-second of RO and DELTA: worth it once that many were searched.
   searched_ += static_cast<std::size_t>(later - ids.begin());
   if (delta_at_.empty() && searched_ >= (paths_.taken() + DELTA.size()) / 32) place_delta();
-  keys_.clear();
-  for (auto e = ids.begin(); e != later; ++e) {
-    if (auto* v = placed(*e)) {
-      v->second = plus1(v->second);
+  if (!delta_at_.empty()) delta_at_.resize(paths_.entries(), kNoPlace);
+  keyed_.clear();
+  const unsigned threads = step_threads(ids.size());
+  if (threads == 1) {
+    step_placed<false>(ids.begin(), ids.end(), keyed_);
+  } else {
+    // Entries of one key may be anywhere in the list: the increments are
+    // atomic.
+    std::vector<std::vector<tkeyed>> unplaced(threads);
+    run_parts(threads, [&](unsigned t) {
+      step_placed<true>(ids.begin() + static_cast<std::ptrdiff_t>(ids.size() * t / threads),
+                        ids.begin() + static_cast<std::ptrdiff_t>(ids.size() * (t + 1) / threads), unplaced[t]);
+    });
+    for (const auto& u : unplaced) keyed_.insert(keyed_.end(), u.begin(), u.end());
+  }
+  radix_sort(keyed_, [](const tkeyed& k) { return k.key; });
+  // In runs of keys, each run a thread's: no two touch one DELTA entry.
+  const unsigned walkers = step_threads(keyed_.size());
+  std::vector<std::size_t> cut(walkers + 1, keyed_.size());
+  cut[0] = 0;
+  for (unsigned t = 1; t < walkers; ++t) {
+    std::size_t at = std::max(cut[t - 1], keyed_.size() * t / walkers);
+    while (at != keyed_.size() && at != 0 && keyed_[at].key == keyed_[at - 1].key) ++at;
+    cut[t] = at;
+  }
+  run_parts(walkers, [&](unsigned t) { step_keyed(cut[t], cut[t + 1]); });
+}
+
+// The threads that lengthen n entries.
+unsigned trewirer::step_threads(std::size_t n) {
+  constexpr std::size_t kShared = 1 << 16;
+  constexpr unsigned kThreads = 4;
+  return n < kShared ? 1 : std::min(std::max(1u, std::thread::hardware_concurrency()), kThreads);
+}
+
+// The entries of [first, last) one step longer where their DELTA entry is
+// placed; the others go to `unplaced`.
+template <bool kAtomic>
+void trewirer::step_placed(tids_it first, tids_it last, std::vector<tkeyed>& unplaced) {
+  constexpr std::ptrdiff_t kAhead = 16;  // DELTA entries fetched ahead of their increment
+  tdelta& DELTA = uua_.DELTA;
+  for (tids_it at = first; at != last; ++at) {
+    if (last - at > kAhead && at[kAhead] < delta_at_.size()) DELTA.prefetch(delta_at_[at[kAhead]]);
+    if (auto* v = placed(*at)) {
+      if constexpr (kAtomic) {
+        std::atomic_ref<std::int32_t> d(v->second);
+        std::int32_t was = d.load(std::memory_order_relaxed);
+        while (was != NOPATH && !d.compare_exchange_weak(was, was + 1, std::memory_order_relaxed)) {
+        }
+      } else {
+        v->second = plus1(v->second);
+      }
     } else {
-      keys_.push_back(paths_.key(*e));
+      unplaced.push_back({radix_key(paths_.key(*at)), *at});
     }
   }
-  for (auto e = later; e != ids.end(); ++e) keys_.push_back(paths_.key(*e));
-  radix_sort(keys_, [](const tpair& k) { return radix_key(k); });
+}
 
+// The entries keyed_[from, to), sorted by key, one step longer through a
+// walk of DELTA; their places are noted as they are found.
+void trewirer::step_keyed(std::size_t from, std::size_t to) {
+  tdelta& DELTA = uua_.DELTA;
   auto it = DELTA.end();
-  for (const tpair& k : keys_) {
+  for (std::size_t i = from; i < to; ++i) {
+    const tpair& k = paths_.key(keyed_[i].e);
     if (it != DELTA.end() && !(k < it->first)) {
       int steps = 0;
       while (it != DELTA.end() && it->first < k && ++steps <= 8) ++it;
@@ -176,12 +231,17 @@ void trewirer::add_one_step(const std::vector<tpathstore::tidx>& ids) {
     } else {
       it = DELTA.lower_bound(k);
     }
-    if (it != DELTA.end() && it->first == k) it->second = plus1(it->second);
+    if (it == DELTA.end() || it->first != k) continue;
+    it->second = plus1(it->second);
+    if (!delta_at_.empty()) {
+      const std::size_t place = DELTA.base_place(it);
+      if (place < kNoPlace) delta_at_[keyed_[i].e] = static_cast<std::uint32_t>(place);
+    }
   }
 }
 
 std::pair<const tpair, std::int32_t>* trewirer::placed(tpathstore::tidx e) {
-  if (delta_at_.empty() || delta_at_[e] == kNoPlace) return nullptr;
+  if (e >= delta_at_.size() || delta_at_[e] == kNoPlace) return nullptr;
   return uua_.DELTA.live_at(delta_at_[e]);
 }
 
@@ -247,9 +307,7 @@ void trewirer::paths(const tcut& c) {
   // for a path of RO once the places are known.
   const std::int32_t* dist = nullptr;
   auto distance_of = [&](tpathstore::tidx e, tpair k) -> const std::int32_t* {
-    if (e < paths_.taken()) {
-      if (auto* v = placed(e)) return &v->second;
-    }
+    if (auto* v = placed(e)) return &v->second;
     auto d = DELTA.find(k);
     return d == DELTA.end() ? nullptr : &d->second;
   };

@@ -58,6 +58,15 @@ class trewirer {
   void clock(const tcut& cut);
   void paths(const tcut& cut);
   void add_one_step(const std::vector<tpathstore::tidx>& ids);
+  using tids_it = std::vector<tpathstore::tidx>::const_iterator;
+  struct tkeyed {
+    std::uint64_t key;
+    tpathstore::tidx e;
+  };
+  static unsigned step_threads(std::size_t n);
+  template <bool kAtomic>
+  void step_placed(tids_it first, tids_it last, std::vector<tkeyed>& unplaced);
+  void step_keyed(std::size_t from, std::size_t to);
   void in_ro_order(std::vector<tpathstore::tidx>& ids, std::ptrdiff_t second);
   void place_delta();
   // The DELTA entry of the key of entry `e` of RO through its place, or
@@ -71,15 +80,11 @@ class trewirer {
   tclockports clocks_;
   tpathstore paths_;
   // Scratch of add_one_step and in_ro_order, kept for their capacity.
-  std::vector<tpair> keys_;
-  struct tkeyed {
-    std::uint64_t key;
-    tpathstore::tidx e;
-  };
   std::vector<tkeyed> keyed_;
   std::vector<std::pair<tpair, std::int32_t>> derived_;  // distances of a cut's copies
-  // By entry of RO, once a cut lengthens some: the place of its key in
-  // DELTA's base (see tflat_relation::base_place), or kNoPlace.
+  // By entry, once a cut lengthens enough of RO's: the place of its key in
+  // DELTA's base (see tflat_relation::base_place), or kNoPlace (not known
+  // yet, or in DELTA's overlay).
   static constexpr std::uint32_t kNoPlace = UINT32_MAX;
   std::vector<std::uint32_t> delta_at_;
   std::size_t searched_ = 0;  // entries of RO lengthened so far

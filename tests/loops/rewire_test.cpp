@@ -3,7 +3,10 @@
 // ports D 101, Q 102 and CLK 103.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "loops/cut_models.h"
 
@@ -216,6 +219,35 @@ TEST_F(Rewire, NoPathStaysNoPath) {
                                  {{101, 50}, NOPATH},
                                  {{102, 50}, NOPATH - 1}}))
       << text(u);
+}
+
+// A cut at a port that a hundred thousand paths pass: every path's DELTA
+// one step longer, once per path of its key (keys of one, two and three
+// paths), "no path" staying so, however the increments are shared out, with
+// DELTA's entries in its base (reached by place) and in its overlay
+// (searched by key).
+TEST(RewireDistances, ManyPathsThroughTheCutPort) {
+  for (bool overlay : {false, true}) {
+    tuua u = base();
+    tdelta want;
+    std::vector<std::pair<tpair, std::int32_t>> delta;
+    for (int i = 0; i < 100000; ++i) {
+      const tpair k{200 + i / 3, 60000 + i % 3};
+      const int paths = 1 + i % 3;
+      const std::int32_t d = i % 7 == 3 ? NOPATH : i % 50;
+      for (int p = 0; p < paths; ++p) u.RO.insert({k, {k.f, 41, k.s}});
+      delta.push_back({k, d});
+      want.insert({k, d == NOPATH ? d : d + paths});
+    }
+    if (overlay) std::reverse(delta.begin(), delta.end());
+    for (const auto& [k, d] : delta) u.DELTA.insert({k, d});
+    ASSERT_EQ(u.DELTA.overlay_entries() > 0, overlay);
+    cut(u, cutlist({{40, 41}}), seeded(1));
+    for (const auto& [k, d] : want) {
+      auto it = u.DELTA.find(k);
+      ASSERT_TRUE(it != u.DELTA.end() && it->second == d) << k.f << "," << k.s << (overlay ? " in the overlay" : "");
+    }
+  }
 }
 
 }  // namespace
