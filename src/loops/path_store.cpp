@@ -318,6 +318,50 @@ void tpathstore::materialize(tidx e) {
   rules_of_[e] = all;  // no other rule since the last one it holds concerns it
 }
 
+void tpathstore::prepare(const std::vector<tidx>& ids, std::size_t from, std::size_t to, tprepared& out) const {
+  for (std::size_t i = from; i < to; ++i) {
+    const tidx e = ids[i];
+    const tentry& en = entries_[e];
+    tprepared::titem item{};
+    item.built = pending_.test(e) || en.nextra != 0;  // as materialize() decides
+    item.ports = static_cast<std::uint32_t>(out.ports.size());
+    item.slots = static_cast<std::uint32_t>(out.slots.size());
+    auto listed = [&](tid p) {
+      const std::uint32_t slot = watched_.slot(p);
+      if (slot != tportslots::NONE && (roles_[slot] & kSecond) != 0) out.slots.push_back(slot);
+    };
+    if (item.built) {
+      walk(e, [&](tid p) { out.ports.push_back(p); });
+      item.nports = static_cast<std::uint32_t>(out.ports.size() - item.ports);
+      for (std::size_t k = item.ports; k < out.ports.size(); ++k) listed(out.ports[k]);
+    } else {
+      for (tid p : *en.seq) listed(p);
+    }
+    item.nslots = static_cast<std::uint32_t>(out.slots.size() - item.slots);
+    out.items.push_back(item);
+  }
+}
+
+void tpathstore::take_prepared(tidx e, const tprepared& p, const tprepared::titem& item) {
+  tentry& en = entries_[e];
+  if (item.built) {
+    const tid* seq = p.ports.data() + item.ports;
+    if (en.nextra != 0 || en.lent) {
+      // Copies keep the ports they share; this entry takes new ones.
+      added_.emplace_back(seq, seq + item.nports);
+      en.seq = &added_.back();
+      en.nextra = 0;
+      en.lent = false;
+    } else {
+      en.seq->assign(seq, seq + item.nports);
+    }
+    pending_.reset(e);
+  }
+  rules_of_[e] = static_cast<std::uint32_t>(rules_.size());
+  listed_seq_ = en.seq;
+  listed_.assign(p.slots.begin() + item.slots, p.slots.begin() + item.slots + item.nslots);
+}
+
 void tpathstore::print_ro(tufm_writer& w) {
   // The live entries in RO order: those of RO in their order, each added
   // one after the entries of smaller keys and after the older entries of

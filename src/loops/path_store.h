@@ -73,6 +73,30 @@ class tpathstore : public tro_source {
   void add_copy(tpair key, tidx from, std::initializer_list<tid> extra, bool after);
   void remove(tidx e);
 
+  // What add_copy() from each of many entries needs, worked out ahead by
+  // several threads (prepare() only reads the store): the entry's sequence
+  // with every rule where add_copy() would build it anew, and the watched
+  // second ends on its sequence.  take_prepared() then brings the entry up
+  // to date with them, so that its copies need neither.
+  struct tprepared {
+    struct titem {
+      bool built;
+      std::uint32_t ports, nports;  // in `ports`, when built
+      std::uint32_t slots, nslots;  // in `slots`
+    };
+    std::vector<titem> items;
+    std::vector<tid> ports;
+    std::vector<std::uint32_t> slots;
+    void clear() {
+      items.clear();
+      ports.clear();
+      slots.clear();
+    }
+  };
+  // Appends the items of ids[from, to) to `out`.
+  void prepare(const std::vector<tidx>& ids, std::size_t from, std::size_t to, tprepared& out) const;
+  void take_prepared(tidx e, const tprepared& p, const tprepared::titem& item);
+
   // Records the rule: before every pass through `port` not directly behind
   // `q`, the path now runs through `p` and `q` (the ports of a register
   // inserted in front of `port`; `q` is a port no path holds yet).  Appends

@@ -187,6 +187,13 @@ void trewirer::add_one_step(const std::vector<tpathstore::tidx>& ids) {
   run_parts(walkers, [&](unsigned t) { step_keyed(cut[t], cut[t + 1]); });
 }
 
+// The threads that work out ahead what the copies of n paths need.
+unsigned trewirer::copy_threads(std::size_t n) {
+  constexpr std::size_t kShared = 1 << 12;
+  constexpr unsigned kThreads = 4;
+  return n < kShared ? 1 : std::min(std::max(1u, std::thread::hardware_concurrency()), kThreads);
+}
+
 // The threads that lengthen n entries.
 unsigned trewirer::step_threads(std::size_t n) {
   constexpr std::size_t kShared = 1 << 16;
@@ -318,9 +325,40 @@ void trewirer::paths(const tcut& c) {
       derived_.push_back({to, extra ? plus1(*dist) : *dist});
     }
   };
-  for (auto e : ids) {
+  // Many paths are copied at a busy port: what each copy needs of the path
+  // it copies (its sequence brought up to date with the rules, the watched
+  // ports on it, its distance) is worked out ahead, a batch at a time, by
+  // several threads, and taken over in order.
+  const unsigned threads = copy_threads(ids.size());
+  constexpr std::size_t kBatch = 1 << 14;
+  std::vector<tpathstore::tprepared> prepared(threads);
+  std::vector<std::size_t> first_of(threads + 1, 0);
+  std::vector<const std::int32_t*> dists;
+  std::size_t batch_end = 0;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const auto e = ids[i];
     const tpair k = paths_.key(e);
-    if (apart) dist = distance_of(e, k);
+    if (threads > 1) {
+      if (i == batch_end) {
+        const std::size_t from = i, to = std::min(ids.size(), i + kBatch);
+        for (unsigned t = 0; t <= threads; ++t) first_of[t] = from + (to - from) * t / threads;
+        dists.assign(to - from, nullptr);
+        run_parts(threads, [&](unsigned t) {
+          prepared[t].clear();
+          paths_.prepare(ids, first_of[t], first_of[t + 1], prepared[t]);
+          if (!apart) return;
+          for (std::size_t j = first_of[t]; j < first_of[t + 1]; ++j) {
+            dists[j - from] = distance_of(ids[j], paths_.key(ids[j]));
+          }
+        });
+        batch_end = to;
+      }
+      const auto t = static_cast<unsigned>(std::upper_bound(first_of.begin(), first_of.end(), i) - first_of.begin() - 1);
+      paths_.take_prepared(e, prepared[t], prepared[t].items[i - first_of[t]]);
+      if (apart) dist = dists[i - first_of[0]];
+    } else if (apart) {
+      dist = distance_of(e, k);
+    }
     if (k.f == p2) {
       paths_.add_copy({np1, k.s}, e, {np1, np2}, false);
       derive(k, {np1, k.s}, true);

@@ -64,6 +64,7 @@ class trewirer {
     tpathstore::tidx e;
   };
   static unsigned step_threads(std::size_t n);
+  static unsigned copy_threads(std::size_t n);
   template <bool kAtomic>
   void step_placed(tids_it first, tids_it last, std::vector<tkeyed>& unplaced);
   void step_keyed(std::size_t from, std::size_t to);

@@ -67,6 +67,9 @@ inline tuua chain(tid n) {
 // Options of the random models.
 struct tshape {
   bool readable = false;  // every identifier, width and distance reads back
+  // Where set: the number of ports, of paths and at most that many loops to
+  // cut (busy ports, where many paths are copied at once).
+  int ports = 0, paths = 0, loops = 0;
 };
 
 // A small random model with a cut list whose loops mostly follow C.  Unless
@@ -80,7 +83,7 @@ inline void random_model(unsigned seed, tshape shape, tuua& u, tro& list) {
   auto chance = [&](int percent) { return pick(100) < percent; };
   const bool odd = !shape.readable;
 
-  const tid nports = 4 + pick(30);
+  const tid nports = shape.ports > 0 ? shape.ports : 4 + pick(30);
   const tid base = odd && chance(5) ? NOPATH - 12 - nports : 0;  // identifiers near the top
   auto port = [&] { return base + 1 + pick(nports); };
   const tid ninp = odd && chance(40) ? nports - 1 - pick(std::min<tid>(nports - 1, 8)) : nports;  // the rest lie beyond P
@@ -134,7 +137,7 @@ inline void random_model(unsigned seed, tshape shape, tuua& u, tro& list) {
     }
     return s;
   };
-  for (int i = pick(4 * nports); i > 0; --i) {
+  for (int i = shape.paths > 0 ? shape.paths : pick(4 * nports); i > 0; --i) {
     tsequence s = walk(odd && chance(5) ? 0 : 1 + pick(8), 80);
     tpair key = s.empty() || chance(10) ? tpair{port(), port()} : tpair{s.front(), s.back()};
     u.RO.insert({key, s});
@@ -145,7 +148,7 @@ inline void random_model(unsigned seed, tshape shape, tuua& u, tro& list) {
     }
   }
   for (int i = pick(6); i > 0; --i) u.DELTA[{port(), port()}] = pick(5);
-  for (int i = pick(12); i > 0; --i) {
+  for (int i = shape.loops > 0 ? 1 + pick(shape.loops) : pick(12); i > 0; --i) {
     tsequence s = walk(odd && chance(10) ? pick(2) : 2 + pick(9), 97);
     if (!s.empty() && chance(10)) list.insert({tpair{s.front(), s.back()}, s});  // a loop found twice
     list.insert({s.empty() ? tpair{port(), port()} : tpair{s.front(), s.back()}, s});

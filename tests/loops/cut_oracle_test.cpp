@@ -38,6 +38,14 @@ TEST(CutOracle, SameAsPlainWalksOnReadableModels) {
   for (unsigned seed = 1; seed <= 1000; ++seed) compare(seed, {.readable = true});
 }
 
+// Busy ports: thousands of paths copied at one cut, later cuts copying the
+// copies again and changing the paths they share.
+TEST(CutOracle, SameAsPlainWalksWhereManyPathsAreCopied) {
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    compare(seed, {.readable = seed % 2 == 0, .ports = 5, .paths = 12000, .loops = 4});
+  }
+}
+
 // The model written straight from the cutting (its paths never put back)
 // is the model written after putting them back.
 TEST(CutOracle, PathsWrittenFromTheCuttingAsFromTheModel) {
