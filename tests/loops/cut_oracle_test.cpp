@@ -2,7 +2,9 @@
 // models: same transcript, same model, same order of every container.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
+#include <string>
 
 #include "loops/cut_literal.h"
 #include "loops/cut_models.h"
@@ -12,6 +14,14 @@
 namespace {
 
 using namespace cutfx;
+
+// Where two texts first differ, with some text around it: models with
+// thousands of paths are too long to show whole.
+std::string first_difference(const std::string& a, const std::string& b) {
+  const auto at = static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + std::min(a.size(), b.size()), b.begin()).first - a.begin());
+  const std::size_t from = at < 80 ? 0 : at - 80;
+  return "at " + std::to_string(at) + ": \"" + a.substr(from, 160) + "\" against \"" + b.substr(from, 160) + "\"";
+}
 
 void compare(unsigned seed, tshape shape) {
   tuua fast, slow;
@@ -24,8 +34,9 @@ void compare(unsigned seed, tshape shape) {
   std::ostringstream want;
   literal::cut_loops(slow, list, seeded(seed), want);
 
-  ASSERT_EQ(got, want.str()) << "seed " << seed;
-  ASSERT_EQ(text(fast), text(slow)) << "seed " << seed;
+  ASSERT_TRUE(got == want.str()) << "seed " << seed << ", transcript " << first_difference(got, want.str());
+  const std::string model = text(fast), oracle = text(slow);
+  ASSERT_TRUE(model == oracle) << "seed " << seed << ", model " << first_difference(model, oracle);
   ASSERT_TRUE(fast == slow) << "seed " << seed;
   ASSERT_TRUE(list == before) << "the cut list is not changed";
 }
