@@ -13,6 +13,7 @@
 tpathstore::tpathstore(tro& RO, const tportslots& watched, std::vector<std::uint8_t> roles, unsigned threads)
     : watched_(watched),
       roles_(std::move(roles)),
+      threads_(threads),
       starting_(watched.size()),
       ending_(watched.size()),
       passing_(watched.size()),
@@ -141,6 +142,16 @@ void tpathstore::list(tlists& lists, std::uint8_t role, tid port, tidx e) {
   if (slot != tportslots::NONE && (roles_[slot] & role) != 0) append_once(lists[slot], e);
 }
 
+void tpathstore::list_run(tlists& lists, std::uint8_t role, tid port, const std::vector<tidx>& es, std::size_t from) {
+  // es[from, end) ascends: appended once each, as by list() one by one.
+  std::uint32_t slot = watched_.slot(port);
+  if (from == es.size() || slot == tportslots::NONE || (roles_[slot] & role) == 0) return;
+  std::vector<tidx>& ids = lists[slot];
+  auto run = es.begin() + static_cast<std::ptrdiff_t>(from);
+  if (!ids.empty() && ids.back() == *run) ++run;
+  ids.insert(ids.end(), run, es.end());
+}
+
 void tpathstore::note(tid port) {
   const auto now = static_cast<std::uint32_t>(rules_.size());
   if (port >= 0 && port < kTable) {
@@ -165,7 +176,7 @@ void tpathstore::note_ports(const tsequence& s) {
   for (tid p : s) note(p);
 }
 
-void tpathstore::index(tidx e) {
+void tpathstore::index(tidx e, bool listed) {
   const tentry& en = entries_[e];
   list(starting_, kSecond, en.key.f, e);
   list(ending_, kFirst, en.key.s, e);
@@ -178,6 +189,7 @@ void tpathstore::index(tidx e) {
     list(passing_, kSecond, en.extra[i], e);
     note(en.extra[i]);  // the rest are noted
   }
+  if (!listed) return;
   // A copy passes the ports of the path it copies, as the copy made just
   // before it often does: the lists of those ports are found once for both.
   if (en.seq != listed_seq_) {
@@ -196,14 +208,14 @@ void tpathstore::add(tpair key, tsequence seq) {
   index(push({key, &added_.back()}, true, static_cast<std::uint32_t>(rules_.size())));
 }
 
-void tpathstore::add_copy(tpair key, tidx from, std::initializer_list<tid> extra, bool after) {
+void tpathstore::add_copy(tpair key, tidx from, std::initializer_list<tid> extra, bool after, bool listed) {
   assert(extra.size() >= 1 && extra.size() <= 2);
   materialize(from);  // its sequence as it stands now, of its own
   entries_[from].lent = true;
   tentry en{key, entries_[from].seq};
   for (tid p : extra) en.extra[en.nextra++] = p;
   en.after = after;
-  index(push(en, true, static_cast<std::uint32_t>(rules_.size())));
+  index(push(en, true, static_cast<std::uint32_t>(rules_.size())), listed);
 }
 
 void tpathstore::remove(tidx e) { dead_.set(e); }
@@ -228,6 +240,14 @@ bool tpathstore::changes(const tentry& en, const trule& r) {
   return hit;
 }
 
+// The threads that decide for n entries whether a pass rule changes them.
+unsigned tpathstore::pass_threads(std::size_t n) const {
+  constexpr std::size_t kShared = 1 << 14;
+  unsigned threads = threads_;
+  if (threads == 0) threads = n < kShared ? 1 : std::min(std::max(1u, std::thread::hardware_concurrency()), kThreads);
+  return static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(n, 1)));
+}
+
 void tpathstore::pass_through(tid port, tid p, tid q, std::vector<tidx>& changed) {
   std::vector<tidx> ids;
   passing(port, ids);
@@ -240,17 +260,31 @@ void tpathstore::pass_through(tid port, tid p, tid q, std::vector<tidx>& changed
   const std::uint32_t since = first_on_path(q);
   const bool fresh = since == kNever || since >= now;
   const trule rule{port, p, q};
-  for (tidx e : ids) {
-    if (!fresh) materialize(e);
-    bool changed_here = rules_of_[e] < now;
-    if (!changed_here) changed_here = changes(entries_[e], rule);  // it holds every rule
-    if (changed_here) {
-      pending_.set(e);
-      changed.push_back(e);
-      list(passing_, kSecond, p, e);
-      list(passing_, kSecond, q, e);
+  const std::size_t first = changed.size();
+  const unsigned threads = fresh ? pass_threads(ids.size()) : 1;
+  if (threads > 1) {
+    // Nothing is brought up to date: each thread only reads, for a range
+    // of the entries, and the ranges' changed entries join in order.
+    std::vector<std::vector<tidx>> part(threads);
+    run_parts(threads, [&](unsigned t) {
+      const std::size_t from = ids.size() * t / threads, to = ids.size() * (t + 1) / threads;
+      for (std::size_t i = from; i < to; ++i) {
+        const tidx e = ids[i];
+        if (rules_of_[e] < now || changes(entries_[e], rule)) part[t].push_back(e);
+      }
+    });
+    for (const auto& run : part) changed.insert(changed.end(), run.begin(), run.end());
+  } else {
+    for (tidx e : ids) {
+      if (!fresh) materialize(e);
+      bool changed_here = rules_of_[e] < now;
+      if (!changed_here) changed_here = changes(entries_[e], rule);  // it holds every rule
+      if (changed_here) changed.push_back(e);
     }
   }
+  for (std::size_t i = first; i < changed.size(); ++i) pending_.set(changed[i]);
+  list_run(passing_, kSecond, p, changed, first);
+  if (q != p) list_run(passing_, kSecond, q, changed, first);
   std::uint32_t slot = watched_.slot(port);
   assert(slot != tportslots::NONE);
   note(p);
@@ -360,6 +394,20 @@ void tpathstore::take_prepared(tidx e, const tprepared& p, const tprepared::tite
   rules_of_[e] = static_cast<std::uint32_t>(rules_.size());
   listed_seq_ = en.seq;
   listed_.assign(p.slots.begin() + item.slots, p.slots.begin() + item.slots + item.nslots);
+}
+
+void tpathstore::list_copies(const std::vector<tcopies>& copies, unsigned threads) {
+  // A list takes its copies in the order they were made, as one by one.
+  run_parts(threads, [&](unsigned t) {
+    for (const tcopies& c : copies) {
+      const std::uint32_t* slots = c.prepared->slots.data() + c.item->slots;
+      for (std::uint32_t k = 0; k < c.item->nslots; ++k) {
+        const std::uint32_t slot = slots[k];
+        if (slot % threads != t) continue;
+        for (std::uint32_t j = 0; j < c.n; ++j) append_once(passing_[slot], c.first + j);
+      }
+    }
+  });
 }
 
 void tpathstore::print_ro(tufm_writer& w) {

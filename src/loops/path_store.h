@@ -48,7 +48,8 @@ class tpathstore : public tro_source {
 
   // `roles` by slot of the watched ports.  O(|RO| + L) for L ports on all
   // paths.
-  // `threads` list RO's entries on a large RO (0: by the cores there are).
+  // `threads` list RO's entries on a large RO and decide which of many
+  // entries a pass rule changes (0: by the cores there are).
   tpathstore(tro& RO, const tportslots& watched, std::vector<std::uint8_t> roles, unsigned threads = 0);
 
   // Removes the dead entries from RO and adds the new ones, in RO order,
@@ -70,7 +71,9 @@ class tpathstore : public tro_source {
   void add(tpair key, tsequence seq);
   // A new entry, after every existing one of the same key, whose sequence
   // is that of `from` with `extra` (one or two ports) before it or after it.
-  void add_copy(tpair key, tidx from, std::initializer_list<tid> extra, bool after);
+  // Unless `listed`, it is not yet on the lists of the ports of `from`'s
+  // sequence: list_copies() puts it there.
+  void add_copy(tpair key, tidx from, std::initializer_list<tid> extra, bool after, bool listed = true);
   void remove(tidx e);
 
   // What add_copy() from each of many entries needs, worked out ahead by
@@ -96,6 +99,17 @@ class tpathstore : public tro_source {
   // Appends the items of ids[from, to) to `out`.
   void prepare(const std::vector<tidx>& ids, std::size_t from, std::size_t to, tprepared& out) const;
   void take_prepared(tidx e, const tprepared& p, const tprepared::titem& item);
+  // The copies numbered first .. first + n - 1, made unlisted from the
+  // entry of `item`, go on the lists of the watched ports on its sequence:
+  // for many copies at once by several threads, each taking a share of the
+  // ports.
+  struct tcopies {
+    const tprepared* prepared;
+    const tprepared::titem* item;
+    tidx first;
+    std::uint32_t n;
+  };
+  void list_copies(const std::vector<tcopies>& copies, unsigned threads);
 
   // Records the rule: before every pass through `port` not directly behind
   // `q`, the path now runs through `p` and `q` (the ports of a register
@@ -138,11 +152,13 @@ class tpathstore : public tro_source {
   tidx push(const tentry& en, bool alive, std::uint32_t rules);
   bool live(tidx e) const { return !dead_.test(e); }
   void list(tlists& lists, std::uint8_t role, tid port, tidx e);
+  void list_run(tlists& lists, std::uint8_t role, tid port, const std::vector<tidx>& es, std::size_t from);
+  unsigned pass_threads(std::size_t n) const;
   // Appends `e` to a list unless it is the last one there already.
   static void append_once(std::vector<tidx>& ids, tidx e) {
     if (ids.empty() || ids.back() != e) ids.push_back(e);
   }
-  void index(tidx e);
+  void index(tidx e, bool listed = true);
   // index() of every entry of RO, by several threads on a large RO.
   void index_ro(unsigned threads);
   void collect(tlists& lists, std::uint8_t role, tid port, std::vector<tidx>& out);
@@ -178,6 +194,7 @@ class tpathstore : public tro_source {
 
   const tportslots& watched_;
   std::vector<std::uint8_t> roles_;  // by slot
+  unsigned threads_;                 // as given: 0 by the cores there are
   // Grow by millions: blocks that are not copied when they do.
   ufm_flat::tchunked_array<tentry> entries_;
   ufm_flat::tchunked_array<std::uint32_t> rules_of_;  // the rules its sequence holds: the first so many

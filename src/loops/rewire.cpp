@@ -190,7 +190,7 @@ void trewirer::add_one_step(const std::vector<tpathstore::tidx>& ids) {
 // The threads that work out ahead what the copies of n paths need.
 unsigned trewirer::copy_threads(std::size_t n) {
   constexpr std::size_t kShared = 1 << 12;
-  constexpr unsigned kThreads = 4;
+  constexpr unsigned kThreads = 8;
   return n < kShared ? 1 : std::min(std::max(1u, std::thread::hardware_concurrency()), kThreads);
 }
 
@@ -330,48 +330,59 @@ void trewirer::paths(const tcut& c) {
   // ports on it, its distance) is worked out ahead, a batch at a time, by
   // several threads, and taken over in order.
   const unsigned threads = copy_threads(ids.size());
+  const bool shared = threads > 1;
   constexpr std::size_t kBatch = 1 << 14;
   std::vector<tpathstore::tprepared> prepared(threads);
   std::vector<std::size_t> first_of(threads + 1, 0);
   std::vector<const std::int32_t*> dists;
+  // The batch's copies, listed at the ports they pass once it is done.
+  std::vector<tpathstore::tcopies> copies;
   std::size_t batch_end = 0;
   for (std::size_t i = 0; i < ids.size(); ++i) {
     const auto e = ids[i];
     const tpair k = paths_.key(e);
-    if (threads > 1) {
+    const tpathstore::tprepared::titem* item = nullptr;
+    unsigned t = 0;
+    if (shared) {
       if (i == batch_end) {
+        paths_.list_copies(copies, threads);
+        copies.clear();
         const std::size_t from = i, to = std::min(ids.size(), i + kBatch);
-        for (unsigned t = 0; t <= threads; ++t) first_of[t] = from + (to - from) * t / threads;
+        for (unsigned u = 0; u <= threads; ++u) first_of[u] = from + (to - from) * u / threads;
         dists.assign(to - from, nullptr);
-        run_parts(threads, [&](unsigned t) {
-          prepared[t].clear();
-          paths_.prepare(ids, first_of[t], first_of[t + 1], prepared[t]);
+        run_parts(threads, [&](unsigned u) {
+          prepared[u].clear();
+          paths_.prepare(ids, first_of[u], first_of[u + 1], prepared[u]);
           if (!apart) return;
-          for (std::size_t j = first_of[t]; j < first_of[t + 1]; ++j) {
+          for (std::size_t j = first_of[u]; j < first_of[u + 1]; ++j) {
             dists[j - from] = distance_of(ids[j], paths_.key(ids[j]));
           }
         });
         batch_end = to;
       }
-      const auto t = static_cast<unsigned>(std::upper_bound(first_of.begin(), first_of.end(), i) - first_of.begin() - 1);
-      paths_.take_prepared(e, prepared[t], prepared[t].items[i - first_of[t]]);
+      t = static_cast<unsigned>(std::upper_bound(first_of.begin(), first_of.end(), i) - first_of.begin() - 1);
+      item = &prepared[t].items[i - first_of[t]];
+      paths_.take_prepared(e, prepared[t], *item);
       if (apart) dist = dists[i - first_of[0]];
     } else if (apart) {
       dist = distance_of(e, k);
     }
+    const tpathstore::tidx first = paths_.entries();
     if (k.f == p2) {
-      paths_.add_copy({np1, k.s}, e, {np1, np2}, false);
+      paths_.add_copy({np1, k.s}, e, {np1, np2}, false, !shared);
       derive(k, {np1, k.s}, true);
-      paths_.add_copy({np2, k.s}, e, {np2}, false);
+      paths_.add_copy({np2, k.s}, e, {np2}, false, !shared);
       derive(k, {np2, k.s}, false);
     }
     if (k.s == p1) {
-      paths_.add_copy({k.f, np1}, e, {np1}, true);
+      paths_.add_copy({k.f, np1}, e, {np1}, true, !shared);
       derive(k, {k.f, np1}, false);
-      paths_.add_copy({k.f, np2}, e, {np1, np2}, true);
+      paths_.add_copy({k.f, np2}, e, {np1, np2}, true, !shared);
       derive(k, {k.f, np2}, true);
     }
+    if (shared) copies.push_back({&prepared[t], item, first, paths_.entries() - first});
   }
+  paths_.list_copies(copies, threads);
   // Equal keys keep their order, so the first distance of a key is entered,
   // as when each is entered at its copy.
   radix_sort(derived_, [](const std::pair<tpair, std::int32_t>& d) { return radix_key(d.first); });

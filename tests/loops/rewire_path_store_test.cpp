@@ -19,10 +19,16 @@ struct tlisted {
 };
 
 // On a copy of RO: the rules may bring a path's sequence up to date in RO.
+// The rules' new ports are watched as second ends too: the entries a rule
+// changes are listed as passing them.
 tlisted listed(tro RO, const std::vector<tid>& ports, const std::vector<std::uint8_t>& roles, unsigned threads) {
-  const tportslots watched(ports);
+  constexpr tid kFresh = 1'000'000;
+  std::vector<tid> all = ports;
+  for (std::size_t i = 0; i < 2 * ports.size(); ++i) all.push_back(kFresh + static_cast<tid>(i));
+  const tportslots watched(all);
   std::vector<std::uint8_t> by_slot(watched.size(), 0);
   for (std::size_t i = 0; i < ports.size(); ++i) by_slot[watched.slot(ports[i])] |= roles[i];
+  for (std::size_t i = ports.size(); i < all.size(); ++i) by_slot[watched.slot(all[i])] |= tpathstore::kSecond;
   tpathstore store(RO, watched, by_slot, threads);
   tlisted l;
   for (tid p : ports) {
@@ -39,13 +45,18 @@ tlisted listed(tro RO, const std::vector<tid>& ports, const std::vector<std::uin
   }
   // A rule at each second end, its new ports a path's port and a fresh one
   // by turns: the answer depends on when the port came on a path.
-  tid fresh = 1'000'000;
+  tid fresh = kFresh;
   for (std::size_t i = 0; i < ports.size(); ++i) {
     if (!(by_slot[watched.slot(ports[i])] & tpathstore::kSecond)) continue;
     std::vector<tpathstore::tidx> changed;
     const tid q = i % 2 == 0 ? ports[(i + 1) % ports.size()] : fresh++;
     store.pass_through(ports[i], fresh++, q, changed);
     l.changed.push_back(changed);
+  }
+  for (tid p : all) {
+    std::vector<tpathstore::tidx> pass;
+    if (by_slot[watched.slot(p)] & tpathstore::kSecond) store.passing(p, pass);
+    l.passing.push_back(pass);
   }
   return l;
 }
