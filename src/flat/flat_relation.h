@@ -267,6 +267,34 @@ class tflat_relation {
     return result_iterator(emplace_value(Value(std::forward<A0>(a0), std::forward<A>(a)...)));
   }
 
+  // Maps: entries (key, value) given in key order, equal keys in their
+  // order, each entered as emplace(key, value) would enter it (a key there
+  // already keeps its value), in one forward pass: the base is searched on
+  // from where the last key was, the overlay is given the place after the
+  // last entry it took as a hint.  O(n + m log) for n entries given, m of
+  // them between the base's entries, against n binary searches of the base.
+  template <class It, bool M = is_map, class = std::enable_if_t<M && !Multi>>
+  void insert_sorted(It first, It last) {
+    std::size_t from = 0;
+    ov_iter hint = ov_.begin();
+    for (; first != last; ++first) {
+      const Key& k = first->first;
+      if (appends(k)) {
+        append_base(k, first->second);
+        continue;
+      }
+      const std::size_t i = base_lower_from(from, k);
+      from = i;
+      if (i < base_.size() && !(k < key_of(base_[i]))) {
+        if (!dead(i)) continue;
+        base_.rebuild(i, k, first->second);
+        revive(i);
+        continue;
+      }
+      hint = std::next(ov_.insert(hint, Value(k, first->second)));
+    }
+  }
+
   // Maps: the value of key k, a default one inserted when there is none.
   template <bool M = is_map, class = std::enable_if_t<M && !Multi>>
   auto& operator[](const Key& k) {
@@ -446,6 +474,27 @@ class tflat_relation {
         n -= half + 1;
       } else {
         n = half;
+      }
+    }
+    return lo;
+  }
+  // base_lower(k) for a key whose lower bound is `from` or after: the
+  // distance is found in doubling steps, then searched.
+  std::size_t base_lower_from(std::size_t from, const Key& k) const {
+    const std::size_t n = base_.size();
+    std::size_t lo = from, hi = from, step = 1;
+    while (hi < n && key_of(base_[hi]) < k) {
+      lo = hi + 1;
+      hi = from + step;
+      step *= 2;
+    }
+    hi = std::min(hi, n);
+    while (lo < hi) {
+      const std::size_t mid = lo + (hi - lo) / 2;
+      if (key_of(base_[mid]) < k) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
       }
     }
     return lo;

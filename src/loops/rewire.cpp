@@ -384,9 +384,10 @@ void trewirer::paths(const tcut& c) {
   }
   paths_.list_copies(copies, threads);
   // Equal keys keep their order, so the first distance of a key is entered,
-  // as when each is entered at its copy.
+  // as when each is entered at its copy; in key order, DELTA takes them in
+  // one pass.
   radix_sort(derived_, [](const std::pair<tpair, std::int32_t>& d) { return radix_key(d.first); });
-  for (const auto& [to, v] : derived_) DELTA.emplace_hint(DELTA.end(), to, v);
+  DELTA.insert_sorted(derived_.begin(), derived_.end());
 
   // Every pass through port2 not already behind newport2 now goes through
   // the register; each changed path is one step longer.  The order does not

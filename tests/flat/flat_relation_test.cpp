@@ -9,6 +9,7 @@
 #include <absl/container/btree_map.h>
 #include <absl/container/btree_set.h>
 
+#include <algorithm>
 #include <iterator>
 #include <random>
 #include <vector>
@@ -228,6 +229,33 @@ void run_sequences(unsigned seeds, int steps) {
 TEST(FlatRelation, SetAsTheBTree) { run_sequences<tset>(300, 200); }
 TEST(FlatRelation, MapAsTheBTree) { run_sequences<tmap>(300, 200); }
 TEST(FlatRelation, MultimapAsTheBTreeInInsertionOrder) { run_sequences<tmulti>(300, 200); }
+
+// A sorted run (keys again, keys in the base, erased there, in the overlay,
+// between and beyond them) enters a map as one emplace after the other.
+TEST(FlatRelation, SortedRunEntersAsOneByOne) {
+  for (unsigned seed = 1; seed <= 400; ++seed) {
+    std::mt19937 rng(seed);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const int span = 2 + pick(30);
+    auto key = [&] { return tpair{pick(span), pick(span)}; };
+    tmap flat;
+    for (int a = 0; a < span; ++a) {
+      for (int b = 0; b < span; ++b) {
+        if (pick(3) == 0) flat.emplace_hint(flat.end(), tpair{a, b}, a * 100 + b);
+      }
+    }
+    for (int n = pick(20); n > 0; --n) flat.insert({key(), -1});
+    for (int n = pick(20); n > 0; --n) flat.erase(key());
+    std::vector<std::pair<tpair, int>> run;
+    for (int n = pick(200); n > 0; --n) run.push_back({pick(8) == 0 ? tpair{span + pick(3), pick(span)} : key(), 1000 + n});
+    std::stable_sort(run.begin(), run.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    tmap one_by_one = flat;
+    for (const auto& [k, v] : run) one_by_one.emplace(k, v);
+    flat.insert_sorted(run.begin(), run.end());
+    ASSERT_NO_FATAL_FAILURE(expect_same(flat, one_by_one, static_cast<int>(seed)));
+    ASSERT_EQ(flat.overlay_entries(), one_by_one.overlay_entries()) << "seed " << seed;
+  }
+}
 
 // Entries that arrive in order stay in the base; the overlay takes the rest,
 // and compaction moves everything into the base.
