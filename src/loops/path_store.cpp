@@ -243,8 +243,9 @@ bool tpathstore::changes(const tentry& en, const trule& r) {
 // The threads that decide for n entries whether a pass rule changes them.
 unsigned tpathstore::pass_threads(std::size_t n) const {
   constexpr std::size_t kShared = 1 << 14;
+  constexpr unsigned kDeciders = 8;
   unsigned threads = threads_;
-  if (threads == 0) threads = n < kShared ? 1 : std::min(std::max(1u, std::thread::hardware_concurrency()), kThreads);
+  if (threads == 0) threads = n < kShared ? 1 : std::min(std::max(1u, std::thread::hardware_concurrency()), kDeciders);
   return static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(n, 1)));
 }
 

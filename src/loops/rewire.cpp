@@ -161,30 +161,52 @@ void trewirer::add_one_step(const std::vector<tpathstore::tidx>& ids) {
   if (delta_at_.empty() && searched_ >= (paths_.taken() + DELTA.size()) / 32) place_delta();
   if (!delta_at_.empty()) delta_at_.resize(paths_.entries(), kNoPlace);
   keyed_.clear();
+  auto by_key = [](const tkeyed& k) { return k.key; };
   const unsigned threads = step_threads(ids.size());
   if (threads == 1) {
     step_placed<false>(ids.begin(), ids.end(), keyed_);
-  } else {
-    // Entries of one key may be anywhere in the list: the increments are
-    // atomic.
-    std::vector<std::vector<tkeyed>> unplaced(threads);
-    run_parts(threads, [&](unsigned t) {
-      step_placed<true>(ids.begin() + static_cast<std::ptrdiff_t>(ids.size() * t / threads),
-                        ids.begin() + static_cast<std::ptrdiff_t>(ids.size() * (t + 1) / threads), unplaced[t]);
-    });
-    for (const auto& u : unplaced) keyed_.insert(keyed_.end(), u.begin(), u.end());
+    radix_sort(keyed_, by_key);
+    step_keyed(keyed_, 0, keyed_.size());
+    return;
   }
-  radix_sort(keyed_, [](const tkeyed& k) { return k.key; });
-  // In runs of keys, each run a thread's: no two touch one DELTA entry.
-  const unsigned walkers = step_threads(keyed_.size());
-  std::vector<std::size_t> cut(walkers + 1, keyed_.size());
-  cut[0] = 0;
-  for (unsigned t = 1; t < walkers; ++t) {
-    std::size_t at = std::max(cut[t - 1], keyed_.size() * t / walkers);
-    while (at != keyed_.size() && at != 0 && keyed_[at].key == keyed_[at - 1].key) ++at;
-    cut[t] = at;
+  // Entries of one key may be anywhere in the list: the increments are
+  // atomic.  Each thread sorts the entries it could not place.
+  std::vector<std::vector<tkeyed>> unplaced(threads);
+  run_parts(threads, [&](unsigned t) {
+    step_placed<true>(ids.begin() + static_cast<std::ptrdiff_t>(ids.size() * t / threads),
+                      ids.begin() + static_cast<std::ptrdiff_t>(ids.size() * (t + 1) / threads), unplaced[t]);
+    radix_sort(unplaced[t], by_key);
+  });
+  // Then the walks by ranges of keys, each range a thread's, so that no two
+  // touch one DELTA entry; a thread walks its range of each sorted part.
+  // The ranges' bounds are quantiles of keys drawn evenly from the parts.
+  std::size_t total = 0;
+  for (const auto& u : unplaced) total += u.size();
+  const unsigned walkers = step_threads(total);
+  std::vector<std::uint64_t> drawn;
+  for (const auto& u : unplaced) {
+    for (std::size_t j = 1; j <= 4 * walkers && !u.empty(); ++j) drawn.push_back(u[u.size() * j / (4 * walkers + 1)].key);
   }
-  run_parts(walkers, [&](unsigned t) { step_keyed(cut[t], cut[t + 1]); });
+  std::sort(drawn.begin(), drawn.end());
+  // bounds[p * (walkers + 1) + w]: where range w starts in part p.
+  std::vector<std::size_t> bounds(threads * (walkers + 1));
+  for (unsigned p = 0; p < threads; ++p) {
+    const auto& u = unplaced[p];
+    std::size_t* b = &bounds[p * (walkers + 1)];
+    b[0] = 0;
+    b[walkers] = u.size();
+    for (unsigned w = 1; w < walkers; ++w) {
+      const std::uint64_t from = drawn[drawn.size() * w / walkers];
+      b[w] = static_cast<std::size_t>(
+          std::lower_bound(u.begin(), u.end(), from, [](const tkeyed& k, std::uint64_t v) { return k.key < v; }) - u.begin());
+    }
+  }
+  run_parts(walkers, [&](unsigned w) {
+    for (unsigned p = 0; p < threads; ++p) {
+      const std::size_t* b = &bounds[p * (walkers + 1)];
+      step_keyed(unplaced[p], b[w], b[w + 1]);
+    }
+  });
 }
 
 // The threads that work out ahead what the copies of n paths need.
@@ -197,7 +219,7 @@ unsigned trewirer::copy_threads(std::size_t n) {
 // The threads that lengthen n entries.
 unsigned trewirer::step_threads(std::size_t n) {
   constexpr std::size_t kShared = 1 << 16;
-  constexpr unsigned kThreads = 4;
+  constexpr unsigned kThreads = 8;
   return n < kShared ? 1 : std::min(std::max(1u, std::thread::hardware_concurrency()), kThreads);
 }
 
@@ -224,13 +246,13 @@ void trewirer::step_placed(tids_it first, tids_it last, std::vector<tkeyed>& unp
   }
 }
 
-// The entries keyed_[from, to), sorted by key, one step longer through a
-// walk of DELTA; their places are noted as they are found.
-void trewirer::step_keyed(std::size_t from, std::size_t to) {
+// The entries run[from, to), sorted by key, one step longer through a walk
+// of DELTA; their places are noted as they are found.
+void trewirer::step_keyed(const std::vector<tkeyed>& run, std::size_t from, std::size_t to) {
   tdelta& DELTA = uua_.DELTA;
   auto it = DELTA.end();
   for (std::size_t i = from; i < to; ++i) {
-    const tpair& k = paths_.key(keyed_[i].e);
+    const tpair& k = paths_.key(run[i].e);
     if (it != DELTA.end() && !(k < it->first)) {
       int steps = 0;
       while (it != DELTA.end() && it->first < k && ++steps <= 8) ++it;
@@ -242,7 +264,7 @@ void trewirer::step_keyed(std::size_t from, std::size_t to) {
     it->second = plus1(it->second);
     if (!delta_at_.empty()) {
       const std::size_t place = DELTA.base_place(it);
-      if (place < kNoPlace) delta_at_[keyed_[i].e] = static_cast<std::uint32_t>(place);
+      if (place < kNoPlace) delta_at_[run[i].e] = static_cast<std::uint32_t>(place);
     }
   }
 }

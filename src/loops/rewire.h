@@ -67,7 +67,7 @@ class trewirer {
   static unsigned copy_threads(std::size_t n);
   template <bool kAtomic>
   void step_placed(tids_it first, tids_it last, std::vector<tkeyed>& unplaced);
-  void step_keyed(std::size_t from, std::size_t to);
+  void step_keyed(const std::vector<tkeyed>& run, std::size_t from, std::size_t to);
   void in_ro_order(std::vector<tpathstore::tidx>& ids, std::ptrdiff_t second);
   void place_delta();
   // The DELTA entry of the key of entry `e` of RO through its place, or
