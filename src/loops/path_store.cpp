@@ -359,42 +359,41 @@ void tpathstore::prepare(const std::vector<tidx>& ids, std::size_t from, std::si
     const tentry& en = entries_[e];
     tprepared::titem item{};
     item.built = pending_.test(e) || en.nextra != 0;  // as materialize() decides
-    item.ports = static_cast<std::uint32_t>(out.ports.size());
     item.slots = static_cast<std::uint32_t>(out.slots.size());
     auto listed = [&](tid p) {
       const std::uint32_t slot = watched_.slot(p);
       if (slot != tportslots::NONE && (roles_[slot] & kSecond) != 0) out.slots.push_back(slot);
     };
+    const tsequence* seq = en.seq;
     if (item.built) {
-      walk(e, [&](tid p) { out.ports.push_back(p); });
-      item.nports = static_cast<std::uint32_t>(out.ports.size() - item.ports);
-      for (std::size_t k = item.ports; k < out.ports.size(); ++k) listed(out.ports[k]);
-    } else {
-      for (tid p : *en.seq) listed(p);
+      // Exactly as large as it must be, as materialize() makes it.
+      build(e, out.scratch);
+      item.seq = static_cast<std::uint32_t>(out.seqs.size());
+      seq = &out.seqs.emplace_back(out.scratch.begin(), out.scratch.end());
     }
+    for (tid p : *seq) listed(p);
     item.nslots = static_cast<std::uint32_t>(out.slots.size() - item.slots);
     out.items.push_back(item);
   }
 }
 
-void tpathstore::take_prepared(tidx e, const tprepared& p, const tprepared::titem& item) {
+void tpathstore::take_prepared(tidx e, tprepared& p, const tprepared::titem& item) {
   tentry& en = entries_[e];
   if (item.built) {
-    const tid* seq = p.ports.data() + item.ports;
+    tsequence& seq = p.seqs[item.seq];
     if (en.nextra != 0 || en.lent) {
       // Copies keep the ports they share; this entry takes new ones.
-      added_.emplace_back(seq, seq + item.nports);
+      added_.push_back(std::move(seq));
       en.seq = &added_.back();
       en.nextra = 0;
       en.lent = false;
     } else {
-      en.seq->assign(seq, seq + item.nports);
+      en.seq->swap(seq);
+      if (listed_seq_ == en.seq) listed_seq_ = nullptr;
     }
     pending_.reset(e);
   }
   rules_of_[e] = static_cast<std::uint32_t>(rules_.size());
-  listed_seq_ = en.seq;
-  listed_.assign(p.slots.begin() + item.slots, p.slots.begin() + item.slots + item.nslots);
 }
 
 void tpathstore::list_copies(const std::vector<tcopies>& copies, unsigned threads) {

@@ -80,25 +80,27 @@ class tpathstore : public tro_source {
   // several threads (prepare() only reads the store): the entry's sequence
   // with every rule where add_copy() would build it anew, and the watched
   // second ends on its sequence.  take_prepared() then brings the entry up
-  // to date with them, so that its copies need neither.
+  // to date with them (taking the sequence over), so that its copies need
+  // neither.
   struct tprepared {
     struct titem {
       bool built;
-      std::uint32_t ports, nports;  // in `ports`, when built
+      std::uint32_t seq;            // in `seqs`, when built
       std::uint32_t slots, nslots;  // in `slots`
     };
     std::vector<titem> items;
-    std::vector<tid> ports;
+    std::vector<tsequence> seqs;
     std::vector<std::uint32_t> slots;
+    tsequence scratch;
     void clear() {
       items.clear();
-      ports.clear();
+      seqs.clear();
       slots.clear();
     }
   };
   // Appends the items of ids[from, to) to `out`.
   void prepare(const std::vector<tidx>& ids, std::size_t from, std::size_t to, tprepared& out) const;
-  void take_prepared(tidx e, const tprepared& p, const tprepared::titem& item);
+  void take_prepared(tidx e, tprepared& p, const tprepared::titem& item);
   // The copies numbered first .. first + n - 1, made unlisted from the
   // entry of `item`, go on the lists of the watched ports on its sequence:
   // for many copies at once by several threads, each taking a share of the
