@@ -29,7 +29,7 @@ namespace {
 // RO's entries are listed by several threads from this many on, each
 // taking a range of entries.
 constexpr std::size_t kSharedFrom = 1 << 16;
-constexpr unsigned kThreads = 4;
+constexpr unsigned kThreads = 8;
 
 }  // namespace
 
