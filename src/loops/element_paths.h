@@ -23,8 +23,8 @@ class telementpaths {
     bool backward;        // the element holds the last port
   };
 
-  // O(|PSI| log |RO| + |RO| log |RO|).
-  telementpaths(const tidsetmap& PSI, const troindex& ro, const tportowners& owners);
+  // O(|PSI| log |RO| + |RO| log |RO|), shared by `threads` threads.
+  telementpaths(const tidsetmap& PSI, const troindex& ro, const tportowners& owners, unsigned threads = 1);
 
   std::size_t size() const { return ids_.size(); }
   // The dense number of `element`, kNone when PSI had no entry for it.

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "common/memory_limit.h"
+#include "common/parts.h"
 #include "loops/chains.h"
 #include "loops/element_paths.h"
 #include "loops/loop_recorder.h"
@@ -46,21 +47,36 @@ struct tregports {
   bool last = false;   // the last port
 };
 
+// Registers are searched by several threads when the model is large enough
+// to pay for each thread's arrays; what each search found is then taken
+// over in register order, so the transcript and the cut list are those of
+// one search after the other.  The indexes they share are built by as many.
+constexpr std::size_t kSharedFrom = 4096;  // entries of RO
+constexpr std::size_t kThreads = 8;
+
+unsigned index_threads(const tuua& uua) {
+  if (uua.RO.size() < kSharedFrom) return 1;
+  return static_cast<unsigned>(std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), kThreads));
+}
+
 // What the model's indexes give every register's search; read only while
 // the registers are searched.
 struct tshared {
-  tshared(tuua& uua)
-      : uua(uua), owners(uua.PSI), ro(uua.RO), paths(uua.PSI, ro, owners), regports(ro.entries().size()) {
+  tshared(tuua& uua, unsigned threads)
+      : uua(uua), owners(uua.PSI), ro(uua.RO), paths(uua.PSI, ro, owners, threads), regports(ro.entries().size()) {
     const tportowners::tmarks registers = owners.mark(uua.R);
     auto isregport = [&](tid p) { return owners.owned_by(registers, p); };
-    for (std::size_t i = 0; i < regports.size(); ++i) {
-      const tsequence& seq = *ro.entries()[i].seq;
-      if (seq.empty()) continue;
-      tregports& rp = regports[i];
-      rp.first = isregport(seq.front());
-      rp.last = isregport(seq.back());
-      for (std::size_t k = 1; k + 1 < seq.size() && !rp.inner; ++k) rp.inner = isregport(seq[k]);
-    }
+    run_parts(threads, [&](unsigned t) {
+      const std::size_t from = regports.size() * t / threads, to = regports.size() * (t + 1) / threads;
+      for (std::size_t i = from; i < to; ++i) {
+        const tsequence& seq = *ro.entries()[i].seq;
+        if (seq.empty()) continue;
+        tregports& rp = regports[i];
+        rp.first = isregport(seq.front());
+        rp.last = isregport(seq.back());
+        for (std::size_t k = 1; k + 1 < seq.size() && !rp.inner; ++k) rp.inner = isregport(seq[k]);
+      }
+    });
   }
 
   const tuua& uua;
@@ -225,13 +241,6 @@ void tsearcher::close(tindex processing, std::uint32_t pos, bool forward, tchain
   ++found_->bvloops;
 }
 
-// Registers are searched by several threads when the model is large enough
-// to pay for each thread's arrays; what each search found is then taken
-// over in register order, so the transcript and the cut list are those of
-// one search after the other.
-constexpr std::size_t kSharedFrom = 4096;  // entries of RO
-constexpr std::size_t kThreads = 8;
-
 void search_all(const tshared& sh, const std::vector<tid>& regs, const std::vector<const telset*>& ports,
                 const std::function<void(tfound&)>& take) {
   const std::size_t n = regs.size();
@@ -335,7 +344,7 @@ void search_all(const tshared& sh, const std::vector<tid>& regs, const std::vect
 }  // namespace
 
 void scan_virtual_loops(tuua& uua, tro& loopscut, std::ostream& out) {
-  const tshared sh(uua);
+  const tshared sh(uua, index_threads(uua));
   tlooprecorder recorder(loopscut);
   out << "Scanning circuit for virtual loops...\n";
   // PSI gets an empty entry for a register without one, as the search of

@@ -7,11 +7,15 @@
 // match their key, empty and one-port sequences, registers without ports).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "loops/element_paths.h"
+#include "loops/port_owners.h"
+#include "loops/ro_index.h"
 #include "loops/scan_reference.h"
 #include "loops/scans.h"
 
@@ -177,6 +181,33 @@ TEST(RandomModelsLarge, RegistersSearchedByTwoThreadsInOrder) {
   }
   EXPECT_GT(seen.forward, 0);
   EXPECT_GT(seen.backward, 0);
+}
+
+// The elements' lists of paths, built by several threads (chunks of
+// elements joined in order), are those built by one.
+TEST(RandomModelsLarge, ElementPathsByThreadsAsByOne) {
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    tgenerator gen(seed);
+    const tuua model = gen.model({300, 400, 6000, 8, seed % 2 == 0});
+    const tportowners owners(model.PSI);
+    const troindex ro(model.RO);
+    const telementpaths one(model.PSI, ro, owners, 1);
+    for (unsigned threads : {2u, 5u}) {
+      const telementpaths many(model.PSI, ro, owners, threads);
+      ASSERT_EQ(many.size(), one.size());
+      for (telementpaths::tindex i = 0; i < static_cast<telementpaths::tindex>(one.size()); ++i) {
+        ASSERT_EQ(many.element(i), one.element(i));
+        const auto a = one.steps(i), b = many.steps(i);
+        ASSERT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+          return x.entry == y.entry && x.forward == y.forward && x.backward == y.backward;
+        })) << "seed " << seed << ", element " << one.element(i) << ", " << threads << " threads";
+      }
+      for (std::uint32_t e = 0; e < ro.entries().size(); ++e) {
+        ASSERT_EQ(many.owner_first(e), one.owner_first(e));
+        ASSERT_EQ(many.owner_last(e), one.owner_last(e));
+      }
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, RandomModels,
