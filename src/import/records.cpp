@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -54,84 +55,88 @@ bool put(std::ostream& f, const std::array<char, N>& a) {
   return !f.fail();
 }
 
-}  // namespace
+// Every field of a record, in the order stored (no gaps between them).
+template <class R, class F>
+  requires std::is_same_v<std::remove_const_t<R>, tprvek>
+constexpr void each_field(R& p, F&& f) {
+  f(p.cislo);
+  f(p.jmeno);
+  f(p.typ);
+  f(p.tzhat);
+  f(p.pvst);
+  f(p.pvsvy);
+  f(p.pvyst);
+  f(p.iprv);
+  f(p.pvrt);
+  f(p.ivrt);
+  f(p.pvyrt);
+  f(p.ivyrt);
+}
+template <class R, class F>
+  requires std::is_same_v<std::remove_const_t<R>, tbrana>
+constexpr void each_field(R& b, F&& f) {
+  f(b.cislo);
+  f(b.jmeno);
+  f(b.typ);
+  f(b.iprvku);
+  f(b.sspoje);
+  f(b.ispoje);
+  f(b.pvtv_po);
+  f(b.ivtv_po);
+}
+template <class R, class F>
+  requires std::is_same_v<std::remove_const_t<R>, tspoj>
+constexpr void each_field(R& s, F&& f) {
+  f(s.cislo);
+  f(s.jmeno);
+  f(s.podkud);
+  f(s.podkam);
+  f(s.pkam);
+  f(s.iprv);
+  f(s.sspoje);
+  f(s.prprbr);
+}
 
-// Each reader decodes a whole record in place when it is there, and reads
+template <class R>
+constexpr std::size_t stored_size() {
+  R r{};
+  std::size_t n = 0;
+  each_field(r, [&](const auto& v) { n += sizeof v; });
+  return n;
+}
+static_assert(stored_size<tprvek>() == tprvek::SIZE);
+static_assert(stored_size<tbrana>() == tbrana::SIZE);
+static_assert(stored_size<tspoj>() == tspoj::SIZE);
+
+// A reader decodes a whole record in place when it is there, and reads
 // field by field otherwise, so that a record cut short fails the stream
 // where a stream read would.
-void read_prvek(trecfile& f, tprvek& p) {
-  if (const char* r = f.take(tprvek::SIZE)) {
-    dec(r, 0, p.cislo);
-    dec(r, 4, p.jmeno);
-    dec(r, 25, p.typ);
-    dec(r, 46, p.tzhat);
-    dec(r, 52, p.pvst);
-    dec(r, 53, p.pvsvy);
-    dec(r, 54, p.pvyst);
-    dec(r, 55, p.iprv);
-    dec(r, 59, p.pvrt);
-    dec(r, 61, p.ivrt);
-    dec(r, 65, p.pvyrt);
-    dec(r, 67, p.ivyrt);
+template <class R>
+void read_record(trecfile& f, R& r) {
+  if (const char* at = f.take(R::SIZE)) {
+    std::size_t offset = 0;
+    each_field(r, [&](auto& v) {
+      dec(at, offset, v);
+      offset += sizeof v;
+    });
     return;
   }
-  get(f, p.cislo);
-  get(f, p.jmeno);
-  get(f, p.typ);
-  get(f, p.tzhat);
-  get(f, p.pvst);
-  get(f, p.pvsvy);
-  get(f, p.pvyst);
-  get(f, p.iprv);
-  get(f, p.pvrt);
-  get(f, p.ivrt);
-  get(f, p.pvyrt);
-  get(f, p.ivyrt);
+  each_field(r, [&](auto& v) { get(f, v); });
 }
 
-void read_brana(trecfile& f, tbrana& b) {
-  if (const char* r = f.take(tbrana::SIZE)) {
-    dec(r, 0, b.cislo);
-    dec(r, 4, b.jmeno);
-    dec(r, 25, b.typ);
-    dec(r, 26, b.iprvku);
-    dec(r, 30, b.sspoje);
-    dec(r, 31, b.ispoje);
-    dec(r, 35, b.pvtv_po);
-    dec(r, 37, b.ivtv_po);
-    return;
-  }
-  get(f, b.cislo);
-  get(f, b.jmeno);
-  get(f, b.typ);
-  get(f, b.iprvku);
-  get(f, b.sspoje);
-  get(f, b.ispoje);
-  get(f, b.pvtv_po);
-  get(f, b.ivtv_po);
+// Stops at the first field that fails.
+template <class R>
+int write_record(std::ostream& f, const R& r) {
+  bool ok = true;
+  each_field(r, [&](const auto& v) { ok = ok && put(f, v); });
+  return ok ? 0 : 1;
 }
 
-void read_spoj(trecfile& f, tspoj& s) {
-  if (const char* r = f.take(tspoj::SIZE)) {
-    dec(r, 0, s.cislo);
-    dec(r, 4, s.jmeno);
-    dec(r, 25, s.podkud);
-    dec(r, 26, s.podkam);
-    dec(r, 27, s.pkam);
-    dec(r, 28, s.iprv);
-    dec(r, 32, s.sspoje);
-    dec(r, 33, s.prprbr);
-    return;
-  }
-  get(f, s.cislo);
-  get(f, s.jmeno);
-  get(f, s.podkud);
-  get(f, s.podkam);
-  get(f, s.pkam);
-  get(f, s.iprv);
-  get(f, s.sspoje);
-  get(f, s.prprbr);
-}
+}  // namespace
+
+void read_prvek(trecfile& f, tprvek& p) { read_record(f, p); }
+void read_brana(trecfile& f, tbrana& b) { read_record(f, b); }
+void read_spoj(trecfile& f, tspoj& s) { read_record(f, s); }
 
 void read_spi(trecfile& f, tspi& spi) {
   if (const char* r = f.take(SPI_SIZE)) {
@@ -158,25 +163,9 @@ int read_spi_list(trecfile& f, tspi* out, int n) {
   return got;
 }
 
-int write_prvek(std::ostream& f, const tprvek& p) {
-  bool ok = put(f, p.cislo) && put(f, p.jmeno) && put(f, p.typ) && put(f, p.tzhat) && put(f, p.pvst) &&
-            put(f, p.pvsvy) && put(f, p.pvyst) && put(f, p.iprv) && put(f, p.pvrt) && put(f, p.ivrt) &&
-            put(f, p.pvyrt) && put(f, p.ivyrt);
-  return ok ? 0 : 1;
-}
-
-int write_brana(std::ostream& f, const tbrana& b) {
-  bool ok = put(f, b.cislo) && put(f, b.jmeno) && put(f, b.typ) && put(f, b.iprvku) && put(f, b.sspoje) &&
-            put(f, b.ispoje) && put(f, b.pvtv_po) && put(f, b.ivtv_po);
-  return ok ? 0 : 1;
-}
-
-int write_spoj(std::ostream& f, const tspoj& s) {
-  bool ok = put(f, s.cislo) && put(f, s.jmeno) && put(f, s.podkud) && put(f, s.podkam) && put(f, s.pkam) &&
-            put(f, s.iprv) && put(f, s.sspoje) && put(f, s.prprbr);
-  return ok ? 0 : 1;
-}
-
+int write_prvek(std::ostream& f, const tprvek& p) { return write_record(f, p); }
+int write_brana(std::ostream& f, const tbrana& b) { return write_record(f, b); }
+int write_spoj(std::ostream& f, const tspoj& s) { return write_record(f, s); }
 int write_spi(std::ostream& f, const tspi& spi) { return put(f, spi) ? 0 : 1; }
 
 std::string passtr2stl(const char* passtr) {
