@@ -2,6 +2,8 @@
 // thread, the others on threads of their own.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -35,4 +37,20 @@ void run_parts(unsigned n, F&& part) {
   for (const std::exception_ptr& f : failures) {
     if (f) std::rethrow_exception(f);
   }
+}
+
+// The machine's cores, one at least.
+inline unsigned cores() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+// The threads for work of n items: one below `shared_from` items, else as
+// many as the cores, at most `most`.
+inline unsigned threads_for(std::size_t n, std::size_t shared_from, unsigned most) {
+  return n < shared_from ? 1 : std::min(cores(), most);
+}
+
+// Runs part(t, from, to) for t = 0 .. threads-1 as run_parts does, part t
+// taking the items [from, to) of the t-th of `threads` even ranges of n.
+template <class F>
+void run_ranges(unsigned threads, std::size_t n, F&& part) {
+  run_parts(threads, [&](unsigned t) { part(t, n * t / threads, n * (t + 1) / threads); });
 }

@@ -15,8 +15,8 @@ tgate_lists::tgate_lists(const trecfile& prv, const trecfile& brn, const trecfil
   ranges_.resize(n);
   std::vector<char> ok(n, 0);
   std::vector<int> gates(n, 0);
-  run_parts(n, [&](unsigned t) {
-    const std::int64_t first = 1 + units * t / n, last = 1 + units * (t + 1) / n;
+  run_ranges(n, static_cast<std::size_t>(units), [&](unsigned t, std::size_t from, std::size_t to) {
+    const auto first = 1 + static_cast<std::int64_t>(from), last = 1 + static_cast<std::int64_t>(to);
     ok[t] = read_range(prv, brn, spj, spi, first, last, ranges_[t], gates[t]) ? 1 : 0;
   });
   complete_ = std::all_of(ok.begin(), ok.end(), [](char c) { return c != 0; });

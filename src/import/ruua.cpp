@@ -10,7 +10,6 @@
 #include <cstring>
 #include <iterator>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "import/ruua.h"
@@ -181,7 +180,7 @@ terr truua::LoadUUA(const std::string& fprvname, const std::string& fbrnname, co
 // there are cores.
 unsigned truua::load_threads(std::int64_t gates) const {
   if (threads != 0) return threads;
-  return gates >= kSharedFrom ? std::max(1u, std::thread::hardware_concurrency()) : 1;
+  return gates >= kSharedFrom ? cores() : 1;
 }
 
 // The fields each of up to four threads fills, the calling thread's first.
@@ -330,10 +329,7 @@ bool truua::read_con(trecfile& fspj, trecfile& fspi, tid from, unsigned fill) {
     // Sorted, the entries go into C in key order: gates come mostly in
     // ascending order, so most pairs are appended to C's base.
     std::sort(list.begin(), list.begin() + got);
-    for (int k = 0; k < got; ++k) {
-      const tpair wire{from, list[k]};
-      if (!C.try_append(wire)) C.insert(wire);
-    }
+    add_wires(from, list.data(), list.data() + got);
   }
   if (fill & kFillNets) note_net(from, list.data(), list.data() + got, got == n, rec);
   return fspi.good();
@@ -353,13 +349,15 @@ void truua::note_net(tid from, const tid* b, const tid* e, bool whole, std::int6
   aux.insert(b, e);
 }
 
+void truua::add_wires(tid from, const tid* b, const tid* e) {
+  for (; b != e; ++b) {
+    const tpair wire{from, *b};
+    if (!C.try_append(wire)) C.insert(wire);
+  }
+}
+
 void truua::fill_wires(const tgate_lists& lists) {
-  lists.for_each([&](const tgate_lists::tgate& g, const tid* b, const tid* e) {
-    for (; b != e; ++b) {
-      const tpair wire{g.from, *b};
-      if (!C.try_append(wire)) C.insert(wire);
-    }
-  });
+  lists.for_each([&](const tgate_lists::tgate& g, const tid* b, const tid* e) { add_wires(g.from, b, e); });
 }
 
 void truua::fill_nets(const tgate_lists& lists) {

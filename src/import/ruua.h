@@ -102,6 +102,8 @@ class truua : public tuua {
   // whose connection was read ahead is not read again.
   terr load_part(const trecfile& prv, const trecfile& brn, const trecfile& spj, const trecfile& spi, unsigned fill,
                  int& nprv, int& nbrn, tgate_lists::tcursor* ahead = nullptr);
+  // C's pairs of gate `from` and the sorted gate list [b, e).
+  void add_wires(tid from, const tid* b, const tid* e);
   void fill_wires(const tgate_lists& lists);
   void fill_nets(const tgate_lists& lists);
   terr check_uuaconsist(trecfile& fprv, trecfile& fbrn, trecfile& fspj, trecfile& fspi, unsigned fill);

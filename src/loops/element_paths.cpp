@@ -63,8 +63,7 @@ telementpaths::telementpaths(const tidsetmap& PSI, const troindex& ro, const tpo
   };
   const auto& entries = ro.entries();
   ends_.resize(entries.size());
-  run_parts(threads, [&](unsigned t) {
-    const std::size_t from = entries.size() * t / threads, to = entries.size() * (t + 1) / threads;
+  run_ranges(threads, entries.size(), [&](unsigned, std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i) ends_[i] = {dense(entries[i].key.f), dense(entries[i].key.s)};
   });
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cassert>
 #include <iterator>
-#include <thread>
 
 #include "common/parts.h"
 #include "loops/find_port.h"
@@ -34,10 +33,7 @@ constexpr unsigned kThreads = 8;
 }  // namespace
 
 void tpathstore::index_ro(unsigned threads) {
-  if (threads == 0) {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    threads = taken_ < kSharedFrom ? 1 : std::min(cores, kThreads);
-  }
+  if (threads == 0) threads = threads_for(taken_, kSharedFrom, kThreads);
   threads = std::min<unsigned>(threads, std::max<tidx>(taken_, 1));
   if (threads == 1) {
     for (tidx e = 0; e < taken_; ++e) index(e);
@@ -152,6 +148,13 @@ void tpathstore::list_run(tlists& lists, std::uint8_t role, tid port, const std:
   ids.insert(ids.end(), run, es.end());
 }
 
+void tpathstore::second_slots(const tsequence& seq, std::vector<std::uint32_t>& out) const {
+  for (tid p : seq) {
+    const std::uint32_t slot = watched_.slot(p);
+    if (slot != tportslots::NONE && (roles_[slot] & kSecond) != 0) out.push_back(slot);
+  }
+}
+
 void tpathstore::note(tid port) {
   const auto now = static_cast<std::uint32_t>(rules_.size());
   if (port >= 0 && port < kTable) {
@@ -195,10 +198,7 @@ void tpathstore::index(tidx e, bool listed) {
   if (en.seq != listed_seq_) {
     listed_seq_ = en.seq;
     listed_.clear();
-    for (tid p : *en.seq) {
-      const std::uint32_t slot = watched_.slot(p);
-      if (slot != tportslots::NONE && (roles_[slot] & kSecond) != 0) listed_.push_back(slot);
-    }
+    second_slots(*en.seq, listed_);
   }
   for (std::uint32_t slot : listed_) append_once(passing_[slot], e);
 }
@@ -242,10 +242,8 @@ bool tpathstore::changes(const tentry& en, const trule& r) {
 
 // The threads that decide for n entries whether a pass rule changes them.
 unsigned tpathstore::pass_threads(std::size_t n) const {
-  constexpr std::size_t kShared = 1 << 14;
-  constexpr unsigned kDeciders = 8;
   unsigned threads = threads_;
-  if (threads == 0) threads = n < kShared ? 1 : std::min(std::max(1u, std::thread::hardware_concurrency()), kDeciders);
+  if (threads == 0) threads = threads_for(n, 1 << 14, 8);
   return static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(n, 1)));
 }
 
@@ -267,8 +265,7 @@ void tpathstore::pass_through(tid port, tid p, tid q, std::vector<tidx>& changed
     // Nothing is brought up to date: each thread only reads, for a range
     // of the entries, and the ranges' changed entries join in order.
     std::vector<std::vector<tidx>> part(threads);
-    run_parts(threads, [&](unsigned t) {
-      const std::size_t from = ids.size() * t / threads, to = ids.size() * (t + 1) / threads;
+    run_ranges(threads, ids.size(), [&](unsigned t, std::size_t from, std::size_t to) {
       for (std::size_t i = from; i < to; ++i) {
         const tidx e = ids[i];
         if (rules_of_[e] < now || changes(entries_[e], rule)) part[t].push_back(e);
@@ -360,10 +357,6 @@ void tpathstore::prepare(const std::vector<tidx>& ids, std::size_t from, std::si
     tprepared::titem item{};
     item.built = pending_.test(e) || en.nextra != 0;  // as materialize() decides
     item.slots = static_cast<std::uint32_t>(out.slots.size());
-    auto listed = [&](tid p) {
-      const std::uint32_t slot = watched_.slot(p);
-      if (slot != tportslots::NONE && (roles_[slot] & kSecond) != 0) out.slots.push_back(slot);
-    };
     const tsequence* seq = en.seq;
     if (item.built) {
       // Exactly as large as it must be, as materialize() makes it.
@@ -371,7 +364,7 @@ void tpathstore::prepare(const std::vector<tidx>& ids, std::size_t from, std::si
       item.seq = static_cast<std::uint32_t>(out.seqs.size());
       seq = &out.seqs.emplace_back(out.scratch.begin(), out.scratch.end());
     }
-    for (tid p : *seq) listed(p);
+    second_slots(*seq, out.slots);
     item.nslots = static_cast<std::uint32_t>(out.slots.size() - item.slots);
     out.items.push_back(item);
   }

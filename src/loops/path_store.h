@@ -155,6 +155,8 @@ class tpathstore : public tro_source {
   bool live(tidx e) const { return !dead_.test(e); }
   void list(tlists& lists, std::uint8_t role, tid port, tidx e);
   void list_run(tlists& lists, std::uint8_t role, tid port, const std::vector<tidx>& es, std::size_t from);
+  // Appends the slots of the watched second ends on `seq`, in its order.
+  void second_slots(const tsequence& seq, std::vector<std::uint32_t>& out) const;
   unsigned pass_threads(std::size_t n) const;
   // Appends `e` to a list unless it is the last one there already.
   static void append_once(std::vector<tidx>& ids, tidx e) {

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 #include <vector>
 
-#include "loops/radix_sort.h"
 #include "common/parts.h"
+#include "loops/radix_sort.h"
 
 namespace {
 
@@ -172,9 +171,9 @@ void trewirer::add_one_step(const std::vector<tpathstore::tidx>& ids) {
   // Entries of one key may be anywhere in the list: the increments are
   // atomic.  Each thread sorts the entries it could not place.
   std::vector<std::vector<tkeyed>> unplaced(threads);
-  run_parts(threads, [&](unsigned t) {
-    step_placed<true>(ids.begin() + static_cast<std::ptrdiff_t>(ids.size() * t / threads),
-                      ids.begin() + static_cast<std::ptrdiff_t>(ids.size() * (t + 1) / threads), unplaced[t]);
+  run_ranges(threads, ids.size(), [&](unsigned t, std::size_t from, std::size_t to) {
+    step_placed<true>(ids.begin() + static_cast<std::ptrdiff_t>(from), ids.begin() + static_cast<std::ptrdiff_t>(to),
+                      unplaced[t]);
     radix_sort(unplaced[t], by_key);
   });
   // Then the walks by ranges of keys, each range a thread's, so that no two
@@ -210,18 +209,10 @@ void trewirer::add_one_step(const std::vector<tpathstore::tidx>& ids) {
 }
 
 // The threads that work out ahead what the copies of n paths need.
-unsigned trewirer::copy_threads(std::size_t n) {
-  constexpr std::size_t kShared = 1 << 12;
-  constexpr unsigned kThreads = 8;
-  return n < kShared ? 1 : std::min(std::max(1u, std::thread::hardware_concurrency()), kThreads);
-}
+unsigned trewirer::copy_threads(std::size_t n) { return threads_for(n, 1 << 12, 8); }
 
 // The threads that lengthen n entries.
-unsigned trewirer::step_threads(std::size_t n) {
-  constexpr std::size_t kShared = 1 << 16;
-  constexpr unsigned kThreads = 8;
-  return n < kShared ? 1 : std::min(std::max(1u, std::thread::hardware_concurrency()), kThreads);
-}
+unsigned trewirer::step_threads(std::size_t n) { return threads_for(n, 1 << 16, 8); }
 
 // The entries of [first, last) one step longer where their DELTA entry is
 // placed; the others go to `unplaced`.

@@ -52,12 +52,9 @@ struct tregports {
 // over in register order, so the transcript and the cut list are those of
 // one search after the other.  The indexes they share are built by as many.
 constexpr std::size_t kSharedFrom = 4096;  // entries of RO
-constexpr std::size_t kThreads = 8;
+constexpr unsigned kThreads = 8;
 
-unsigned index_threads(const tuua& uua) {
-  if (uua.RO.size() < kSharedFrom) return 1;
-  return static_cast<unsigned>(std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), kThreads));
-}
+unsigned index_threads(const tuua& uua) { return threads_for(uua.RO.size(), kSharedFrom, kThreads); }
 
 // What the model's indexes give every register's search; read only while
 // the registers are searched.
@@ -66,8 +63,7 @@ struct tshared {
       : uua(uua), owners(uua.PSI), ro(uua.RO), paths(uua.PSI, ro, owners, threads), regports(ro.entries().size()) {
     const tportowners::tmarks registers = owners.mark(uua.R);
     auto isregport = [&](tid p) { return owners.owned_by(registers, p); };
-    run_parts(threads, [&](unsigned t) {
-      const std::size_t from = regports.size() * t / threads, to = regports.size() * (t + 1) / threads;
+    run_ranges(threads, regports.size(), [&](unsigned, std::size_t from, std::size_t to) {
       for (std::size_t i = from; i < to; ++i) {
         const tsequence& seq = *ro.entries()[i].seq;
         if (seq.empty()) continue;
@@ -288,8 +284,7 @@ void search_all(const tshared& sh, const std::vector<tid>& regs, const std::vect
   // least.  Each searcher holds four numbers for every path it may follow,
   // so the searchers beyond two may take together no more than a quarter
   // of what the memory limit leaves.
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  std::size_t helpers_wanted = std::min<std::size_t>({std::max(cores, 2u), kThreads, n}) - 1;
+  std::size_t helpers_wanted = std::min<std::size_t>({std::max(cores(), 2u), kThreads, n}) - 1;
   const std::uint64_t limit = memory_limit(), held = resident_bytes();
   const std::uint64_t spare = limit > held ? (limit - held) / 4 : 0;
   const std::uint64_t per_searcher = std::uint64_t{sh.paths.size()} * 4 * sizeof(std::uint32_t) + 1;

@@ -6,10 +6,10 @@
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <system_error>
-#include <iterator>
 #include <thread>
 #include <vector>
 
