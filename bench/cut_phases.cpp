@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
   scan_register_loops(uua, loopscut, out);
   scan_virtual_loops(uua, loopscut, out);
   step("scans", last);
-  tcutting cuts = cut_loops_pending(uua, loopscut, [] { return static_cast<unsigned>(std::rand()); }, out);
+  tcutting cuts = cut_loops_pending(
+      uua, loopscut, [] { return static_cast<unsigned>(std::rand()); }, out);
   step("cutting", last);
   int rc = write_output(uua, argv[2], out, cuts.paths());
   step("write", last);

@@ -97,7 +97,7 @@ void BM_ChangeThenIterate(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 
-#define UFM_BENCH_BOTH(BM, BTREE, FLAT)                                              \
+#define UFM_BENCH_BOTH(BM, BTREE, FLAT)                                                     \
   BENCHMARK_TEMPLATE(BM, BTREE)->Arg(1 << 20)->Arg(8 << 20)->Unit(benchmark::kMillisecond); \
   BENCHMARK_TEMPLATE(BM, FLAT)->Arg(1 << 20)->Arg(8 << 20)->Unit(benchmark::kMillisecond)
 

@@ -30,7 +30,8 @@ struct ttype {
   const char* out;
 };
 
-const ttype kTypes[] = {{"DFF", {"D"}, "Q"}, {"AND2", {"A", "B"}, "Y"}, {"INV", {"A"}, "Y"}, {"MUX2", {"A", "B", "S"}, "Y"}};
+const ttype kTypes[] = {
+    {"DFF", {"D"}, "Q"}, {"AND2", {"A", "B"}, "Y"}, {"INV", {"A"}, "Y"}, {"MUX2", {"A", "B", "S"}, "Y"}};
 // Shares in percent of the types above.
 const int kShare[] = {20, 30, 20, 30};
 
@@ -160,10 +161,14 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
     long v = i + 1 < argc ? std::atol(argv[++i]) : 0L;
-    if (a == "--gates") gates = v;
-    else if (a == "--fanout") fanout = v;
-    else if (a == "--clock-fanout") clock_fanout = v;
-    else if (a == "--seed") seed = v;
+    if (a == "--gates")
+      gates = v;
+    else if (a == "--fanout")
+      fanout = v;
+    else if (a == "--clock-fanout")
+      clock_fanout = v;
+    else if (a == "--seed")
+      seed = v;
     else {
       std::cerr << "gen_db: unknown option " << a << "\n";
       return 1;
@@ -171,13 +176,14 @@ int main(int argc, char** argv) {
   }
   const long most = static_cast<long>(MAX_NET_GATES) - 1;
   if (gates < 1 || fanout < 1 || fanout > most || clock_fanout < 2 || clock_fanout > most) {
-    std::cerr << "gen_db: --gates must be at least 1, --fanout between 1 and " << most << ", --clock-fanout between 2 and "
-              << most << "\n";
+    std::cerr << "gen_db: --gates must be at least 1, --fanout between 1 and " << most
+              << ", --clock-fanout between 2 and " << most << "\n";
     return 1;
   }
 
-  tcircuitdb db = tgen(gates, static_cast<std::size_t>(fanout), static_cast<std::size_t>(clock_fanout),
-                       static_cast<unsigned>(seed)).run();
+  tcircuitdb db =
+      tgen(gates, static_cast<std::size_t>(fanout), static_cast<std::size_t>(clock_fanout), static_cast<unsigned>(seed))
+          .run();
   std::string why;
   if (WriteCircuitDB(db, prefix, &why) != ERR_OK) {
     std::cerr << "gen_db: " << why << "\n";

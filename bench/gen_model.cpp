@@ -46,13 +46,20 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
     auto val = [&] { return i + 1 < argc ? std::atol(argv[++i]) : 0L; };
-    if (a == "--elements") nel = val();
-    else if (a == "--register-every") every = val();
-    else if (a == "--paths") npaths = val();
-    else if (a == "--max-path") maxpath = val();
-    else if (a == "--seed") seed = val();
-    else if (a == "--block") block = val();
-    else if (a == "--dense-delta") dense = true;
+    if (a == "--elements")
+      nel = val();
+    else if (a == "--register-every")
+      every = val();
+    else if (a == "--paths")
+      npaths = val();
+    else if (a == "--max-path")
+      maxpath = val();
+    else if (a == "--seed")
+      seed = val();
+    else if (a == "--block")
+      block = val();
+    else if (a == "--dense-delta")
+      dense = true;
     else {
       std::cerr << "gen_model: unknown option " << a << "\n";
       return 1;

@@ -8,12 +8,12 @@
 // generator must be beside this binary).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <fcntl.h>
+#include <unistd.h>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "import/dbwriter.h"
 #include "import/ruua.h"
@@ -75,7 +75,15 @@ BENCHMARK(BM_LoadUUA)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTim
 // One load on fresh memory, as a program that imports one unit sees it (the
 // repeated loads above take their nodes from the free lists of the model
 // freed before them).  Run it alone: --benchmark_filter=BM_LoadUUAFresh
-BENCHMARK(BM_LoadUUA)->Name("BM_LoadUUAFresh")->Arg(1)->Arg(2)->Arg(3)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_LoadUUA)
+    ->Name("BM_LoadUUAFresh")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace
 

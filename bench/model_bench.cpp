@@ -7,15 +7,15 @@
 // generator must be beside this binary).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include "model/uua.h"
 
@@ -93,8 +93,8 @@ int main(int argc, char** argv) {
     g_model = (dir / "dense.ufm").string();
     if (!std::filesystem::exists(g_model)) {
       auto gen = std::filesystem::canonical("/proc/self/exe").parent_path() / "gen_model";
-      std::string cmd = gen.string() + " " + g_model +
-                        " --elements 1400 --register-every 8 --paths 20000 --dense-delta --seed 7";
+      std::string cmd =
+          gen.string() + " " + g_model + " --elements 1400 --register-every 8 --paths 20000 --dense-delta --seed 7";
       if (std::system(cmd.c_str()) != 0) return 1;
     }
   }

@@ -14,8 +14,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -54,15 +54,21 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto val = [&] { return i + 1 < argc ? std::atoi(argv[++i]) : 0; };
-    if (a == "--elements") shape.elements = val();
-    else if (a == "--inputs") shape.max_inputs = val();
-    else if (a == "--outputs") shape.max_outputs = val();
-    else if (a == "--seed") seed = static_cast<unsigned>(val());
-    else if (a == "--threads") threads = static_cast<unsigned>(val());
-    else if (a == "--write" && i + 1 < argc) write = argv[++i];
+    if (a == "--elements")
+      shape.elements = val();
+    else if (a == "--inputs")
+      shape.max_inputs = val();
+    else if (a == "--outputs")
+      shape.max_outputs = val();
+    else if (a == "--seed")
+      seed = static_cast<unsigned>(val());
+    else if (a == "--threads")
+      threads = static_cast<unsigned>(val());
+    else if (a == "--write" && i + 1 < argc)
+      write = argv[++i];
     else if (a == "--header") {
-      std::printf("%6s %9s %11s %6s %5s %8s %8s %8s %8s %8s %8s %8s\n", "ports", "paths", "path_ports", "mean",
-                  "max", "findI_s", "cpu_s", "write_s", "cpu_s", "rss0_MiB", "rss1_MiB", "peak_MiB");
+      std::printf("%6s %9s %11s %6s %5s %8s %8s %8s %8s %8s %8s %8s\n", "ports", "paths", "path_ports", "mean", "max",
+                  "findI_s", "cpu_s", "write_s", "cpu_s", "rss0_MiB", "rss1_MiB", "peak_MiB");
       return 0;
     } else {
       std::cerr << "paths_series: unknown option " << a << "\n";

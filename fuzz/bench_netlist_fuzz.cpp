@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ostringstream out, err;
   truua u;
   rc = run_analyse(u, opt, out, err);
-  fuzz_expect(rc == ERR_OK, "an accepted .bench netlist does not import: code " + std::to_string(rc) + "\n" + err.str());
+  fuzz_expect(rc == ERR_OK,
+              "an accepted .bench netlist does not import: code " + std::to_string(rc) + "\n" + err.str());
 
   const tregister_graph g = register_graph(u);
   tfvs_options fo;

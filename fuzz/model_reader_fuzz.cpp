@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tuua pieces;
   terr loaded2 = pieces.LoadFormalUUA(path, log2);
   tscanner::set_chunk_size(0);
-  fuzz_expect(loaded2 == loaded, "read in pieces: code " + std::to_string(loaded2) + " instead of " +
-                                     std::to_string(loaded));
+  fuzz_expect(loaded2 == loaded,
+              "read in pieces: code " + std::to_string(loaded2) + " instead of " + std::to_string(loaded));
   fuzz_expect(log2.str() == log.str(), "read in pieces: other section keys");
   fuzz_expect(pieces == u, "read in pieces: another model");
   if (loaded != ERR_OK) return 0;

@@ -10,8 +10,8 @@
 #include "model/uua.h"
 
 namespace {
-tuua uua;         // the model of the run
-ttimeb tmea;      // start of the run proper
+tuua uua;     // the model of the run
+ttimeb tmea;  // start of the run proper
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -52,13 +52,15 @@ int main(int argc, char** argv) {
   analyse->add_option("-o,--output", opt.output, "Model file to write (.ufm)")->required();
   analyse->add_option("--elements", opt.elements, "Element description file (default PREFIX.vhc)");
   analyse->add_option("--exceptions", opt.exceptions, "Exception list file (default PREFIX.exc)");
-  analyse->add_option("--stop-after", opt.stop_after,
-                      "Last stage to run before the model is written: import, paths (transparency paths), access "
-                      "(register access), test-registers or scan (scan registers)")
+  analyse
+      ->add_option("--stop-after", opt.stop_after,
+                   "Last stage to run before the model is written: import, paths (transparency paths), access "
+                   "(register access), test-registers or scan (scan registers)")
       ->check(CLI::IsMember(analyse_stages()));
-  analyse->add_option("--scan", opt.scan,
-                      "Scan choice: score (greedy, by the registers each one serves; the default) or fewest (the "
-                      "fewest registers that leave no register feeding back to itself through others)")
+  analyse
+      ->add_option("--scan", opt.scan,
+                   "Scan choice: score (greedy, by the registers each one serves; the default) or fewest (the "
+                   "fewest registers that leave no register feeding back to itself through others)")
       ->check(CLI::IsMember({"score", "fewest"}));
   analyse->add_option("--threads", uua.threads,
                       "Threads of the database import and the path search (default 0: as many as the machine "
@@ -71,8 +73,9 @@ int main(int argc, char** argv) {
 
   timport_options imp;
   CLI::App* import = app.add_subcommand(
-      "import", "Import a Verilog design (through Yosys), a Yosys JSON netlist or a .bench gate-level netlist into a "
-                "circuit database");
+      "import",
+      "Import a Verilog design (through Yosys), a Yosys JSON netlist or a .bench gate-level netlist into a "
+      "circuit database");
   import->add_option("DESIGN", imp.design, "Design: .v, .sv, a Yosys .json netlist or a .bench netlist")->required();
   import->add_option("-o,--output", imp.prefix, "Database PREFIX: writes PREFIX.prv, .brn, .spj, .spi, .vhc, .exc")
       ->required();
@@ -122,7 +125,8 @@ int main(int argc, char** argv) {
   CLI::App* cut = app.add_subcommand(
       "cut", "Break the register loops of a model as loopcut does, with a seed, or with the fewest registers");
   cut->add_option("MODEL", cut_opt.model, "Model file (.ufm)")->required();
-  cut->add_option("-o,--output", cut_opt.output, "Model file to write (default: MODEL cut at its first dot, then _noloop.ufm)");
+  cut->add_option("-o,--output", cut_opt.output,
+                  "Model file to write (default: MODEL cut at its first dot, then _noloop.ufm)");
   cut->add_option("--seed", cut_opt.seed, "Seed of the random choice of the cut connections (default 1)");
   cut->add_flag("--fewest", cut_opt.fewest,
                 "Insert the fewest registers that break every loop of the cut list, instead of one per loop");

@@ -20,9 +20,10 @@ tcheck_report check_model(const tuua& uua) {
 }
 
 void print_check_report(const tuua& uua, const tcheck_report& r, std::ostream& out) {
-  out << "validity: " << (r.validity == ERR_OK ? "the model has inputs, outputs, connections, registers and "
-                                                  "valid identifiers"
-                                               : GetErrStr(r.validity))
+  out << "validity: "
+      << (r.validity == ERR_OK ? "the model has inputs, outputs, connections, registers and "
+                                 "valid identifiers"
+                               : GetErrStr(r.validity))
       << '\n';
   out << "inputs: "
       << (r.unbound_input == 0 ? "every element input is driven"
@@ -41,8 +42,9 @@ int run_check(const std::string& fname, std::ostream& out, std::ostream& err) {
     err << GetErrStr(e) << " (model " << fname << ")\n";
     return CHECK_UNREADABLE;
   }
-  out << "Model " << fname << ": unit: " << uua.name << ", elements: " << uua.E.size() << ", registers: "
-      << uua.R.size() << ", element ports: " << uua.P.size() << ", connections: " << uua.C.size() << '\n';
+  out << "Model " << fname << ": unit: " << uua.name << ", elements: " << uua.E.size()
+      << ", registers: " << uua.R.size() << ", element ports: " << uua.P.size() << ", connections: " << uua.C.size()
+      << '\n';
   tcheck_report r = check_model(uua);
   print_check_report(uua, r, out);
   out << (r.passed() ? "passed" : "FAILED") << '\n';

@@ -61,8 +61,10 @@ terr load_unit(const std::string& input, truua& u, std::ostream& err) {
 std::string scan_headline(const tfewest_scan& s) {
   std::ostringstream h;
   h << "scan registers: " << s.fvs.solution.size() << " of " << s.graph.registers.size();
-  if (s.fvs.optimal()) h << " (optimal)";
-  else h << " (best found, at least " << s.fvs.lower << ")";
+  if (s.fvs.optimal())
+    h << " (optimal)";
+  else
+    h << " (best found, at least " << s.fvs.lower << ")";
   return h.str();
 }
 

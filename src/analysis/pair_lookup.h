@@ -30,9 +30,7 @@ class tpairs_from {
   };
 
   tpairs_from(const tpairset& rel, tid f) : rel_(rel), f_(f) {}
-  iterator begin() const {
-    return {rel_.lower_bound(tpair{f_, std::numeric_limits<tid>::min()}), rel_.end(), f_};
-  }
+  iterator begin() const { return {rel_.lower_bound(tpair{f_, std::numeric_limits<tid>::min()}), rel_.end(), f_}; }
   tend end() const { return {}; }
   bool empty() const { return begin() == end(); }
 

@@ -51,8 +51,11 @@ constexpr std::uint64_t kPortBytes = tsource_search::kPortBytes;
 class tpaths_run {
  public:
   tpaths_run(truua& u, std::ostream& f)
-      : u_(u), g_(u), progress_(f, static_cast<std::size_t>(g_.size())),
-        rows_(static_cast<std::size_t>(g_.size())), finished_(static_cast<std::size_t>(g_.size())),
+      : u_(u),
+        g_(u),
+        progress_(f, static_cast<std::size_t>(g_.size())),
+        rows_(static_cast<std::size_t>(g_.size())),
+        finished_(static_cast<std::size_t>(g_.size())),
         zero_(g_.any_may_drop_to_zero() ? g_.step_count() : 0) {}
 
   std::int32_t sources() const { return g_.size(); }
@@ -99,9 +102,9 @@ class tpaths_run {
   std::vector<std::pair<tid, int>> last_counts_;
 
   std::atomic<bool> stopped_{false};
-  std::exception_ptr failure_;    // under m_
-  std::uint64_t budget_ = 0;      // bytes the result may take
-  std::uint64_t fixed_ = 0;       // bytes of the distances and search rows
+  std::exception_ptr failure_;  // under m_
+  std::uint64_t budget_ = 0;    // bytes the result may take
+  std::uint64_t fixed_ = 0;     // bytes of the distances and search rows
   unsigned threads_ = 1;
   std::atomic<std::uint64_t> path_bytes_{0};  // bytes of the paths appended so far
   std::atomic<std::uint64_t> paths_{0};       // paths appended so far
@@ -149,8 +152,8 @@ void tpaths_run::rethrow() {
   if (stopped_.load()) {
     throw tlimit_error("transparency paths: " + std::to_string(g_.size()) + " ports and more than " +
                        std::to_string(paths_.load()) + " paths, about " + size_text(fixed_ + path_bytes_.load()) +
-                       " after " + std::to_string(appended_) + " of " + std::to_string(g_.size()) +
-                       " source ports; " + size_text(budget_) + " of the limit of " + size_text(memory_limit()) + " were free");
+                       " after " + std::to_string(appended_) + " of " + std::to_string(g_.size()) + " source ports; " +
+                       size_text(budget_) + " of the limit of " + size_text(memory_limit()) + " were free");
   }
 }
 

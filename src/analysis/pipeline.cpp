@@ -44,8 +44,8 @@ std::string unwritable_number(const tuua& u) {
     if (!set.empty() && *set.begin() <= 0) return std::string(what) + " " + std::to_string(*set.begin());
     return "";
   };
-  for (std::string s : {first(u.E, "element"), first(u.PI, "unit input"), first(u.PO, "unit output"),
-                        first(u.P, "element port")}) {
+  for (std::string s :
+       {first(u.E, "element"), first(u.PI, "unit input"), first(u.PO, "unit output"), first(u.P, "element port")}) {
     if (!s.empty()) return s;
   }
   for (const auto& [node, ports] : u.V) {
@@ -96,8 +96,9 @@ terr stage_import(truua& uua, const tanalyse_options& opt, std::ostream& out, st
     tstep step(out, err, "Loading circuit database", opt.prefix);
     int nprv = 0, nbrn = 0;
     if (terr e = uua.LoadUUA(db.prv, db.brn, db.spj, db.spi, nprv, nbrn); e != ERR_OK) {
-      std::string read = nprv == 0 ? "" : "; read before the failure: element records: " + std::to_string(nprv) +
-                                              ", gate records: " + std::to_string(nbrn);
+      std::string read = nprv == 0 ? ""
+                                   : "; read before the failure: element records: " + std::to_string(nprv) +
+                                         ", gate records: " + std::to_string(nbrn);
       return step.fail(e, "circuit database " + db.prv + ", " + db.brn + ", " + db.spj + ", " + db.spi + read);
     }
     if (std::string n = unwritable_number(uua); !n.empty()) {
@@ -128,8 +129,8 @@ terr stage_access(truua& uua, const tanalyse_options&, std::ostream& out, std::o
   uua.findTDR();
   uua.findTRV();
   step.done() << ", element inputs fed by registers: " << uua.TDR.size()
-              << ", element outputs read by registers: " << uua.TRV.size() << ", registers feeding: "
-              << uua.ATDR.size() << ", registers reading: " << uua.ATRV.size() << '\n';
+              << ", element outputs read by registers: " << uua.TRV.size() << ", registers feeding: " << uua.ATDR.size()
+              << ", registers reading: " << uua.ATRV.size() << '\n';
   return ERR_OK;
 }
 
@@ -149,10 +150,10 @@ terr stage_scan(truua& uua, const tanalyse_options& opt, std::ostream& out, std:
     uua.makeOBS();
     uua.makeCTDR(uua.ATDR, uua.TIR, uua.CTR, uua.CTDR);
     uua.makeCTDR(uua.ATRV, uua.TOR, uua.OBS, uua.OTRV);
-    step.done() << ", controllable: " << uua.CTR.size() << " of " << uua.ATIR.size() << ", observable: "
-                << uua.OBS.size() << " of " << uua.ATOR.size() << ", feeding registers served: " << uua.CTDR.size()
-                << " of " << uua.ATDR.size() << ", reading registers served: " << uua.OTRV.size() << " of "
-                << uua.ATRV.size() << '\n';
+    step.done() << ", controllable: " << uua.CTR.size() << " of " << uua.ATIR.size()
+                << ", observable: " << uua.OBS.size() << " of " << uua.ATOR.size()
+                << ", feeding registers served: " << uua.CTDR.size() << " of " << uua.ATDR.size()
+                << ", reading registers served: " << uua.OTRV.size() << " of " << uua.ATRV.size() << '\n';
   }
   if (opt.scan == "fewest") {
     tstep step(out, err, "Choosing the fewest scan registers");
@@ -176,10 +177,8 @@ struct tstage {
 
 const std::vector<tstage>& stages() {
   static const std::vector<tstage> all = {
-      {"import", stage_import},
-      {"paths", stage_paths},
-      {"access", stage_access},
-      {"test-registers", stage_test_registers},
+      {"import", stage_import}, {"paths", stage_paths},
+      {"access", stage_access}, {"test-registers", stage_test_registers},
       {"scan", stage_scan},
   };
   return all;
@@ -360,8 +359,7 @@ std::string testability_words(truua& uua) {
 
 void print_summary(truua& uua, std::size_t last, std::ostream& out) {
   out << "Summary of " << uua.name << " after stage " << analyse_stages().at(last) << ":\n";
-  out << "  elements: " << uua.E.size() << ", registers: " << uua.R.size() << ", inverting: " << uua.INV.size()
-      << '\n';
+  out << "  elements: " << uua.E.size() << ", registers: " << uua.R.size() << ", inverting: " << uua.INV.size() << '\n';
   out << "  ports: " << uua.P.size() << " of elements, " << uua.PI.size() << " unit inputs, " << uua.PO.size()
       << " unit outputs\n";
   if (last >= stage_index("paths")) {

@@ -11,9 +11,9 @@
 #include "import/ruua.h"
 
 struct tstep {
-  std::int32_t to;      // port index
-  bool wire;            // (u, to) is in C
-  bool transfer;        // (u, to) is in M
+  std::int32_t to;  // port index
+  bool wire;        // (u, to) is in C
+  bool transfer;    // (u, to) is in M
   // A transfer that is not a wire has the DELTA value 1 after the direct
   // steps, and the search of its own source may lower it to 0 (a path of
   // weight 0 needs zero-weight steps all along, so both ends lie in one

@@ -74,14 +74,14 @@ void tsource_search::push(std::int32_t port) {
   std::push_heap(heap_.begin(), heap_.end(), std::greater<>{});
 }
 
-void tsource_search::add_path(std::int32_t parent, std::int32_t port, bool wire, bool transfer,
-                              std::uint64_t length) {
+void tsource_search::add_path(std::int32_t parent, std::int32_t port, bool wire, bool transfer, std::uint64_t length) {
   ports_ += length;
   const std::uint64_t paths = nodes_.size() + 1;
   const std::uint64_t bytes = paths * (kNodeBytes + kPathBytes) + ports_ * kPortBytes;
   if (bytes > budget_ || paths > static_cast<std::uint64_t>(INT32_MAX)) throw tsource_overflow{paths, bytes};
   const auto id = static_cast<std::int32_t>(nodes_.size());
-  const std::uint32_t last = static_cast<std::uint32_t>(port) << 2 | (wire ? kAfterWire : 0) | (transfer ? kAfterTransfer : 0);
+  const std::uint32_t last =
+      static_cast<std::uint32_t>(port) << 2 | (wire ? kAfterWire : 0) | (transfer ? kAfterTransfer : 0);
   nodes_.push_back({parent, last, -1});
   if (tail_[port] < 0) {
     head_[port] = id;

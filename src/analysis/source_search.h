@@ -29,9 +29,9 @@
 // (all ones for none; a distance never exceeds the number of ports), I and II
 // in the two high bits.
 struct tsource_row {
-  std::vector<std::uint32_t> cell;                // per target port
-  std::vector<tsequence> paths;                   // RO entries in RO order; each is keyed by its ends
-  std::vector<std::pair<tid, int>> counts;        // the path count of each settled reachable port
+  std::vector<std::uint32_t> cell;          // per target port
+  std::vector<tsequence> paths;             // RO entries in RO order; each is keyed by its ends
+  std::vector<std::pair<tid, int>> counts;  // the path count of each settled reachable port
 
   static constexpr std::uint32_t kI = 1u << 30;
   static constexpr std::uint32_t kII = 1u << 31;
@@ -97,10 +97,10 @@ class tsource_search {
   std::int32_t s_ = -1;
   std::vector<tnode> nodes_;
   std::vector<std::int32_t> delta_, count_, penalty_;  // count_: paths; penalty_: count at the last visit
-  std::vector<std::int32_t> head_, tail_, done_;  // path lists; done_: last node already extended
-  std::vector<std::uint8_t> kind_, settled_;  // kind_: kI | kII of the pair (s, port)
-  std::vector<std::uint8_t> taken_;   // per step: some path of its port took it
-  std::vector<std::uint32_t> mark_;   // per port: on the path being extended
+  std::vector<std::int32_t> head_, tail_, done_;       // path lists; done_: last node already extended
+  std::vector<std::uint8_t> kind_, settled_;           // kind_: kI | kII of the pair (s, port)
+  std::vector<std::uint8_t> taken_;                    // per step: some path of its port took it
+  std::vector<std::uint32_t> mark_;                    // per port: on the path being extended
   std::uint32_t stamp_ = 0;
   std::vector<tentry> heap_;
   std::uint64_t budget_ = UINT64_MAX;

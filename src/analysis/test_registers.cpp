@@ -128,6 +128,4 @@ bool truua::gate_issecond_inM(tid gate) const {
   return false;
 }
 
-bool truua::gate_isfirst_inM(tid gate) const {
-  return !tpairs_from(M, gate).empty();
-}
+bool truua::gate_isfirst_inM(tid gate) const { return !tpairs_from(M, gate).empty(); }

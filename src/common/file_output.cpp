@@ -13,9 +13,9 @@
 
 namespace {
 
-constexpr std::size_t kAlign = 4096;               // offsets and sizes of direct writes
+constexpr std::size_t kAlign = 4096;  // offsets and sizes of direct writes
 constexpr std::size_t kBuffer = std::size_t{8} << 20;
-constexpr std::size_t kBuffers = 4;                // the one being filled and three in flight
+constexpr std::size_t kBuffers = 4;  // the one being filled and three in flight
 std::atomic<std::uint64_t> direct_from{tfile_output::kDirectFrom};
 
 // Writes all n bytes as the descriptor stands; errno is kept on failure.
@@ -62,7 +62,7 @@ bool tfile_output::plain(const char* p, std::size_t n) {
 }
 
 void tfile_output::begin_direct() {
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || !set_direct(fd_, true)) return;
   try {
     thread_ = std::thread([this] { run(); });

@@ -67,7 +67,7 @@ class tfile_output {
   std::condition_variable cv_;
   std::deque<std::pair<tbytes, std::size_t>> full_;  // for the thread, in order
   std::vector<tbytes> spare_;
-  bool done_ = false;     // no more buffers will come
+  bool done_ = false;  // no more buffers will come
   bool failed_ = false;
   std::thread thread_;
 };

@@ -20,7 +20,8 @@ int cut_run(tuua& uua, const tcut_options& opt, std::ostream& out, std::string& 
   const std::string name = opt.output.empty() ? output_name(opt.model) : opt.output;
   if (!opt.fewest) {
     std::srand(opt.seed);
-    tcutting pending = cut_loops_pending(uua, loopscut, [] { return static_cast<unsigned>(std::rand()); }, out);
+    tcutting pending = cut_loops_pending(
+        uua, loopscut, [] { return static_cast<unsigned>(std::rand()); }, out);
     int rc = write_model_file(uua, name, out, pending.paths());
     pending.drop();
     return rc;
@@ -30,13 +31,16 @@ int cut_run(tuua& uua, const tcut_options& opt, std::ostream& out, std::string& 
   tro chosen;
   for (const tpair& c : cuts.chosen) chosen.insert({c, tsequence{c.f, c.s}});
   const std::size_t before = uua.E.size();
-  cut_loops(uua, chosen, [] { return 0u; }, out);
+  cut_loops(
+      uua, chosen, [] { return 0u; }, out);
   const std::size_t inserted = uua.E.size() - before;
   int rc = write_model_file(uua, name, out);
   if (rc != 0) return rc;
   if (cuts.uncuttable) out << "loops without a connection to cut: " << cuts.uncuttable << "\n";
   last = "registers inserted: " + std::to_string(inserted);
-  if (cuts.optimal() && inserted == cuts.chosen.size()) last += " (optimal)";
-  else last += " (best found, at least " + std::to_string(cuts.lower) + ")";
+  if (cuts.optimal() && inserted == cuts.chosen.size())
+    last += " (optimal)";
+  else
+    last += " (best found, at least " + std::to_string(cuts.lower) + ")";
   return 0;
 }

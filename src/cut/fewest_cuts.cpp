@@ -38,8 +38,10 @@ tfewest_cuts fewest_cuts(const tuua& u, const tro& loopscut, const tdeadline& de
       into[static_cast<std::size_t>(it->second)].push_back(c);
       set.push_back(it->second);
     }
-    if (set.empty()) ++res.uncuttable;
-    else sets.push_back(std::move(set));
+    if (set.empty())
+      ++res.uncuttable;
+    else
+      sets.push_back(std::move(set));
   }
   res.candidates = sinks.size();
   thitting_set h = minimum_hitting_set(static_cast<int>(sinks.size()), sets, deadline);

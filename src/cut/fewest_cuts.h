@@ -19,11 +19,11 @@
 #include "model/uua.h"
 
 struct tfewest_cuts {
-  std::vector<tpair> chosen;  // the connections to cut, ascending
-  int lower = 0;              // no smaller set meets every loop
-  std::size_t loops = 0;      // entries of the cut list
-  std::size_t uncuttable = 0; // loops with no connection that can be cut
-  std::size_t candidates = 0; // sink ports of connections that cut some loop
+  std::vector<tpair> chosen;   // the connections to cut, ascending
+  int lower = 0;               // no smaller set meets every loop
+  std::size_t loops = 0;       // entries of the cut list
+  std::size_t uncuttable = 0;  // loops with no connection that can be cut
+  std::size_t candidates = 0;  // sink ports of connections that cut some loop
   bool optimal() const { return lower >= static_cast<int>(chosen.size()); }
 };
 

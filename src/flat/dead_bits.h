@@ -47,9 +47,7 @@ class tdead_bits {
     }
   }
 
-  bool test(std::size_t i) const {
-    return count_ != 0 && (levels_[0][i >> 6] >> (i & 63) & 1) != 0;
-  }
+  bool test(std::size_t i) const { return count_ != 0 && (levels_[0][i >> 6] >> (i & 63) & 1) != 0; }
 
   // Entry i (covered) is erased.
   void set(std::size_t i) {

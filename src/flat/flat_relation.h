@@ -140,9 +140,7 @@ class tflat_relation {
   }
   tflat_relation(const tflat_relation&) = default;
   tflat_relation(tflat_relation&& o) noexcept
-      : base_(std::move(o.base_)),
-        dead_(std::move(o.dead_)),
-        ov_(std::move(o.ov_)) {
+      : base_(std::move(o.base_)), dead_(std::move(o.dead_)), ov_(std::move(o.ov_)) {
     o.dead_.clear();
     o.ov_.clear();
   }
@@ -221,9 +219,7 @@ class tflat_relation {
     return const_iterator(this, next_live(base_upper(k)), ov_.upper_bound(k));
   }
   std::pair<iterator, iterator> equal_range(const Key& k) { return {lower_bound(k), upper_bound(k)}; }
-  std::pair<const_iterator, const_iterator> equal_range(const Key& k) const {
-    return {lower_bound(k), upper_bound(k)};
-  }
+  std::pair<const_iterator, const_iterator> equal_range(const Key& k) const { return {lower_bound(k), upper_bound(k)}; }
 
   // --- insertion -----------------------------------------------------------
 
@@ -299,7 +295,8 @@ class tflat_relation {
   template <bool M = is_map, class = std::enable_if_t<M && !Multi>>
   auto& operator[](const Key& k) {
     iterator it = find(k);
-    if (it == end()) it = emplace_value(Value(std::piecewise_construct, std::forward_as_tuple(k), std::tuple<>())).first;
+    if (it == end())
+      it = emplace_value(Value(std::piecewise_construct, std::forward_as_tuple(k), std::tuple<>())).first;
     return it->second;
   }
   template <bool M = is_map, class = std::enable_if_t<M && !Multi>>
@@ -372,9 +369,7 @@ class tflat_relation {
   static constexpr std::size_t no_place = static_cast<std::size_t>(-1);
   std::size_t base_place(const_iterator it) const { return it.in_base_ ? it.b_ : no_place; }
   // The entry at a base place, when it is live; nullptr otherwise.
-  Value* live_at(std::size_t place) {
-    return place < base_.size() && !dead(place) ? &base_[place] : nullptr;
-  }
+  Value* live_at(std::size_t place) { return place < base_.size() && !dead(place) ? &base_[place] : nullptr; }
   // Asks the processor to fetch the entry at a base place ahead of its use.
   void prefetch(std::size_t place) const {
     if (place < base_.size()) __builtin_prefetch(&base_[place], 1);
@@ -391,8 +386,8 @@ class tflat_relation {
   // its entries move, so that the two never hold them twice.
   void append(tflat_relation&& from) {
     using tbase = tchunked_array<Value>;
-    if (from.ov_.empty() && from.dead_.empty() && base_.size() >= tbase::kBlock &&
-        from.base_.size() >= tbase::kBlock && appends(key_of(from.base_[0]))) {
+    if (from.ov_.empty() && from.dead_.empty() && base_.size() >= tbase::kBlock && from.base_.size() >= tbase::kBlock &&
+        appends(key_of(from.base_[0]))) {
       // Large and in order: the blocks of `from` move over as they are.  The
       // rest of this base's last block is filled with erased copies of its
       // last key (with default values), so that the base stays sorted.
@@ -517,7 +512,8 @@ class tflat_relation {
   static auto find_in(C& c, const Key& k) {
     const std::size_t i = c.base_lower(k);
     const std::size_t live = c.next_live(i);
-    if (live < c.base_.size() && !(k < key_of(c.base_[live]))) return decltype(c.begin())(&c, live, c.ov_.lower_bound(k));
+    if (live < c.base_.size() && !(k < key_of(c.base_[live])))
+      return decltype(c.begin())(&c, live, c.ov_.lower_bound(k));
     auto o = c.ov_.find(k);
     if (o == c.ov_.end()) return c.end();
     return decltype(c.begin())(&c, c.next_live(c.base_upper(k)), o);

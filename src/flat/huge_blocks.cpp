@@ -1,8 +1,8 @@
 #include "flat/huge_blocks.h"
 
+#include <sys/mman.h>
 #include <cstdint>
 #include <new>
-#include <sys/mman.h>
 
 #include "common/sanitizers.h"
 
@@ -10,9 +10,9 @@ namespace ufm_flat {
 
 #if defined(UFM_ASAN)
 
-void* acquire_block(std::size_t bytes, std::size_t align) { return ::operator new(bytes, std::align_val_t{align}); }
+void* acquire_block(std::size_t bytes, std::size_t align) { return ::operator new (bytes, std::align_val_t{align}); }
 void release_block(void* p, std::size_t bytes, std::size_t align) noexcept {
-  ::operator delete(p, std::align_val_t{align});
+  ::operator delete (p, std::align_val_t{align});
 }
 
 #else
@@ -23,7 +23,7 @@ std::size_t round_up(std::size_t bytes) { return (bytes + kHugePage - 1) & ~(kHu
 }  // namespace
 
 void* acquire_block(std::size_t bytes, std::size_t align) {
-  if (!mapped(bytes)) return ::operator new(bytes, std::align_val_t{align});
+  if (!mapped(bytes)) return ::operator new (bytes, std::align_val_t{align});
   // Map a huge page more than needed, and give back what lies outside the
   // aligned block.
   const std::size_t size = round_up(bytes);
@@ -41,7 +41,7 @@ void* acquire_block(std::size_t bytes, std::size_t align) {
 void release_block(void* p, std::size_t bytes, std::size_t align) noexcept {
   if (p == nullptr) return;
   if (!mapped(bytes)) {
-    ::operator delete(p, std::align_val_t{align});  // the sized form is not in every compiler by default
+    ::operator delete (p, std::align_val_t{align});  // the sized form is not in every compiler by default
     return;
   }
   ::munmap(p, round_up(bytes));

@@ -58,7 +58,8 @@ terr import_bench(const timport_options& opt, std::ostream& out, std::ostream& e
     err << "ERROR: " << why << "\n";
     return e;
   }
-  if (!write_text(opt.prefix + ".vhc", bench_descriptions(nl)) || !write_text(opt.prefix + ".exc", bench_exceptions())) {
+  if (!write_text(opt.prefix + ".vhc", bench_descriptions(nl)) ||
+      !write_text(opt.prefix + ".exc", bench_exceptions())) {
     err << "ERROR: cannot write " << opt.prefix << ".vhc and .exc\n";
     return ERR_CREATE;
   }
@@ -72,8 +73,8 @@ terr import_bench(const timport_options& opt, std::ostream& out, std::ostream& e
   out << "circuit " << nl.circuit.name << ": " << sum.cells << " cells (" << sum.registers << " registers), "
       << sum.gates << " gates, " << sum.records << " connection records";
   if (nl.dropped_pairs) out << ", " << nl.dropped_pairs << " gate pairs left out of full records";
-  out << "\nwritten: " << files.prv << ", " << files.brn << ", " << files.spj << ", " << files.spi << ", "
-      << opt.prefix << ".vhc, " << opt.prefix << ".exc\n";
+  out << "\nwritten: " << files.prv << ", " << files.brn << ", " << files.spj << ", " << files.spi << ", " << opt.prefix
+      << ".vhc, " << opt.prefix << ".exc\n";
   out.setf(std::ios::fixed);
   out.precision(3);
   out << "time: import " << sum.import_seconds << " s\n";

@@ -17,8 +17,8 @@
 #include "frontend/joins.h"
 #include "frontend/netlist.h"
 #include "frontend/netlist_db.h"
-#include "import/ruua.h"
 #include "import/dbwriter.h"
+#include "import/ruua.h"
 
 namespace fs = std::filesystem;
 
@@ -26,9 +26,7 @@ namespace {
 
 using tclock = std::chrono::steady_clock;
 
-double seconds_since(tclock::time_point t0) {
-  return std::chrono::duration<double>(tclock::now() - t0).count();
-}
+double seconds_since(tclock::time_point t0) { return std::chrono::duration<double>(tclock::now() - t0).count(); }
 
 std::string lowercase_extension(const std::string& path) {
   std::string ext = fs::path(path).extension().string();
@@ -218,8 +216,7 @@ terr import_design(const timport_options& opt, std::ostream& out, std::ostream& 
     return e;
   }
   if (!copy_file_safely(vhc, opt.prefix + ".vhc", joins_text) || !copy_file_safely(exc, opt.prefix + ".exc")) {
-    err << "ERROR: cannot copy the cell library " << vhc << " and " << exc << " to " << opt.prefix
-        << ".vhc and .exc\n";
+    err << "ERROR: cannot copy the cell library " << vhc << " and " << exc << " to " << opt.prefix << ".vhc and .exc\n";
     return fs::is_regular_file(vhc) && fs::is_regular_file(exc) ? ERR_CREATE : ERR_OPEN;
   }
   sum.import_seconds = seconds_since(t1);
@@ -236,12 +233,14 @@ terr import_design(const timport_options& opt, std::ostream& out, std::ostream& 
       << sum.gates << " gates, " << sum.records << " connection records";
   if (nl.skipped_cells) out << ", " << nl.skipped_cells << " cells without outputs left out";
   if (nl.dropped_pairs) out << ", " << nl.dropped_pairs << " gate pairs left out of full records";
-  out << "\nwritten: " << files.prv << ", " << files.brn << ", " << files.spj << ", " << files.spi << ", "
-      << opt.prefix << ".vhc, " << opt.prefix << ".exc\n";
+  out << "\nwritten: " << files.prv << ", " << files.brn << ", " << files.spj << ", " << files.spi << ", " << opt.prefix
+      << ".vhc, " << opt.prefix << ".exc\n";
   out.setf(std::ios::fixed);
   out.precision(3);
-  if (verilog) out << "time: yosys " << sum.yosys_seconds << " s, ";
-  else out << "time: ";
+  if (verilog)
+    out << "time: yosys " << sum.yosys_seconds << " s, ";
+  else
+    out << "time: ";
   out << "import " << sum.import_seconds << " s\n";
   out.unsetf(std::ios::fixed);
   if (summary) *summary = sum;

@@ -33,15 +33,15 @@ struct timport_options {
 
 // What an import did.
 struct timport_summary {
-  std::size_t cells = 0;      // elements written for cells of the netlist
-  std::size_t joins = 0;      // joining elements written besides them
+  std::size_t cells = 0;           // elements written for cells of the netlist
+  std::size_t joins = 0;           // joining elements written besides them
   std::size_t constant_ports = 0;  // input ports tied to constants, left out
-  std::size_t renamed = 0;    // cells named after their signals
-  std::size_t registers = 0;  // of them flip-flops and latches
-  std::size_t gates = 0;      // circuit and element gates
-  std::size_t records = 0;    // connection records
-  double yosys_seconds = 0;   // the Yosys run, 0 for a JSON netlist
-  double import_seconds = 0;  // reading the netlist and writing the database
+  std::size_t renamed = 0;         // cells named after their signals
+  std::size_t registers = 0;       // of them flip-flops and latches
+  std::size_t gates = 0;           // circuit and element gates
+  std::size_t records = 0;         // connection records
+  double yosys_seconds = 0;        // the Yosys run, 0 for a JSON netlist
+  double import_seconds = 0;       // reading the netlist and writing the database
 };
 
 // The date text of a database written now: the day in UTC, "2026-12-16".

@@ -12,8 +12,11 @@ class tdigraph {
  public:
   using tvertices = absl::flat_hash_set<int>;
 
-  explicit tdigraph(int n = 0) : out_(static_cast<std::size_t>(n)), in_(static_cast<std::size_t>(n)),
-                                 alive_(static_cast<std::size_t>(n), true), live_(n) {}
+  explicit tdigraph(int n = 0)
+      : out_(static_cast<std::size_t>(n)),
+        in_(static_cast<std::size_t>(n)),
+        alive_(static_cast<std::size_t>(n), true),
+        live_(n) {}
 
   int size() const { return static_cast<int>(alive_.size()); }  // vertices ever, alive or not
   int live() const { return live_; }

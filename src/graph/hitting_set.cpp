@@ -14,7 +14,8 @@ std::vector<int> greedy(int n, const std::vector<std::vector<int>>& sets) {
   }
   std::vector<bool> met(sets.size(), false);
   std::vector<int> count(static_cast<std::size_t>(n));
-  for (int e = 0; e < n; ++e) count[static_cast<std::size_t>(e)] = static_cast<int>(member_of[static_cast<std::size_t>(e)].size());
+  for (int e = 0; e < n; ++e)
+    count[static_cast<std::size_t>(e)] = static_cast<int>(member_of[static_cast<std::size_t>(e)].size());
   std::vector<int> chosen;
   std::size_t left = sets.size();
   while (left > 0) {

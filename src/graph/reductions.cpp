@@ -7,7 +7,8 @@ namespace {
 
 class treducer {
  public:
-  treducer(tdigraph& g, std::vector<int>& forced) : g_(g), forced_(forced), queued_(static_cast<std::size_t>(g.size()), false) {}
+  treducer(tdigraph& g, std::vector<int>& forced)
+      : g_(g), forced_(forced), queued_(static_cast<std::size_t>(g.size()), false) {}
 
   treduction_counts run() {
     for (int v : g_.vertices()) push(v);

@@ -5,7 +5,8 @@
 #include <absl/container/flat_hash_map.h>
 
 std::size_t tregister_graph::self_loops() const {
-  return static_cast<std::size_t>(std::count_if(edges.begin(), edges.end(), [](auto e) { return e.first == e.second; }));
+  return static_cast<std::size_t>(
+      std::count_if(edges.begin(), edges.end(), [](auto e) { return e.first == e.second; }));
 }
 
 namespace {

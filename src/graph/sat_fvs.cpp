@@ -8,7 +8,6 @@
 #include "graph/sat_stop.h"
 #include "graph/totalizer.h"
 
-
 texact_fvs sat_fvs(int n, const tedges& edges, std::vector<int> start, int lower, const tdeadline& deadline) {
   texact_fvs res;
   std::sort(start.begin(), start.end());
@@ -28,7 +27,8 @@ texact_fvs sat_fvs(int n, const tedges& edges, std::vector<int> start, int lower
   std::vector<bool> none(static_cast<std::size_t>(n), false);
   for (const auto& c : short_cycles(out, none)) add_cycle(c);
   for (auto [u, v] : edges) {
-    if (u < v && std::binary_search(out[static_cast<std::size_t>(v)].begin(), out[static_cast<std::size_t>(v)].end(), u)) {
+    if (u < v &&
+        std::binary_search(out[static_cast<std::size_t>(v)].begin(), out[static_cast<std::size_t>(v)].end(), u)) {
       add_cycle({u, v});
     }
   }

@@ -29,8 +29,7 @@ std::string check_gates(const tdbgates& g, const std::string& owner) {
     if (group->size() > 255) return owner + " has more than 255 gates in one direction";
     for (const tdbgate& gate : *group) {
       if (gate.width < 0 || gate.width > 255) {
-        return "gate " + std::to_string(gate.cislo) + " has width " + std::to_string(gate.width) +
-               " outside 0 to 255";
+        return "gate " + std::to_string(gate.cislo) + " has width " + std::to_string(gate.width) + " outside 0 to 255";
       }
     }
   }

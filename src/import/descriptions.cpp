@@ -21,8 +21,7 @@ constexpr int NAME_LEN = 20;
 bool get_ms(std::istream& f, tms& ms) {
   char name[NAME_LEN + 1];
   char value[NAME_LEN + 1];
-  if (!(skip_token(f, "[") && get_str(f, name, NAME_LEN) && skip_token(f, ",") &&
-        get_data(f, value, NAME_LEN, ']'))) {
+  if (!(skip_token(f, "[") && get_str(f, name, NAME_LEN) && skip_token(f, ",") && get_data(f, value, NAME_LEN, ']'))) {
     return false;
   }
   ms.mset.emplace(name, value);  // a repeated control name keeps its first value
@@ -35,8 +34,7 @@ bool get_msv(std::istream& f, tmsv& msv) {
   char to[NAME_LEN + 1];
   char c = '\0';
   if (!(skip_token(f, "[") && skip_token(f, "[") && get_str(f, from, NAME_LEN) && skip_token(f, ",") &&
-        get_str(f, to, NAME_LEN) && skip_token(f, "]") && skip_token(f, ",") && get_ms(f, ms) &&
-        get_tok(f, c))) {
+        get_str(f, to, NAME_LEN) && skip_token(f, "]") && skip_token(f, ",") && get_ms(f, ms) && get_tok(f, c))) {
     return false;
   }
   while (c == ',') {
@@ -69,9 +67,8 @@ terr truua::parsevhc(const std::string& fname, int& fels) {
     if (f.fail()) break;  // only blanks were left
 
     char tname[NAME_LEN + 1];
-    bool ok = skip_token(f, "element") && skip_token(f, "(") && get_str(f, tname, NAME_LEN) &&
-              skip_token(f, ",") && get_qchar(f, kind) && skip_token(f, ",") && skip_token(f, "[") &&
-              get_msv(f, els.msv) && get_tok(f, c);
+    bool ok = skip_token(f, "element") && skip_token(f, "(") && get_str(f, tname, NAME_LEN) && skip_token(f, ",") &&
+              get_qchar(f, kind) && skip_token(f, ",") && skip_token(f, "[") && get_msv(f, els.msv) && get_tok(f, c);
     while (ok && c == ',') ok = get_msv(f, els.msv) && get_tok(f, c);
     if (ok && c == ']') {
       // The ")" and any remark up to the line end are not read; get_tok left

@@ -54,8 +54,8 @@ bool tgate_lists::read_range(const trecfile& prv, const trecfile& brn, const tre
       }
       std::sort(list.begin(), list.begin() + entries);
       if (out.entries.size() > UINT32_MAX - list.size()) return false;
-      out.gates.push_back({g.ispoje, g.cislo, static_cast<std::uint32_t>(out.entries.size()),
-                           static_cast<std::uint16_t>(entries)});
+      out.gates.push_back(
+          {g.ispoje, g.cislo, static_cast<std::uint32_t>(out.entries.size()), static_cast<std::uint16_t>(entries)});
       out.entries.insert(out.entries.end(), list.begin(), list.begin() + entries);
       if (++gates == INT32_MAX) return false;
     }

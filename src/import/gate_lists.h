@@ -34,8 +34,7 @@ class tgate_lists {
   // complete() tells whether every record was there and read whole: the
   // circuit record, every element record, every gate of each, every
   // connection record and every gate list.
-  tgate_lists(const trecfile& prv, const trecfile& brn, const trecfile& spj, const trecfile& spi,
-              unsigned threads);
+  tgate_lists(const trecfile& prv, const trecfile& brn, const trecfile& spj, const trecfile& spi, unsigned threads);
 
   bool complete() const { return complete_; }
   // Element records with the circuit record, and gates: those a reading of

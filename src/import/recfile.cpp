@@ -40,7 +40,7 @@ void trecfile::reset(const char* data, std::int64_t size) {
 bool trecfile::open(const std::string& fname) {
   int fd = ::open(fname.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     ::close(fd);
     return false;

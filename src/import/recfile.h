@@ -74,7 +74,7 @@ class trecfile {
   // A read that runs past the end.
   void read_short(void* out);
 
-  std::vector<char> bytes_;                   // small files and assigned bytes
+  std::vector<char> bytes_;                                   // small files and assigned bytes
   std::unique_ptr<char, tunmap> mapped_{nullptr, tunmap{0}};  // large files
   const char* data_ = nullptr;
   std::int64_t size_ = 0;

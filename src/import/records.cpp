@@ -57,7 +57,7 @@ bool put(std::ostream& f, const std::array<char, N>& a) {
 
 // Every field of a record, in the order stored (no gaps between them).
 template <class R, class F>
-  requires std::is_same_v<std::remove_const_t<R>, tprvek>
+requires std::is_same_v<std::remove_const_t<R>, tprvek>
 constexpr void each_field(R& p, F&& f) {
   f(p.cislo);
   f(p.jmeno);
@@ -73,7 +73,7 @@ constexpr void each_field(R& p, F&& f) {
   f(p.ivyrt);
 }
 template <class R, class F>
-  requires std::is_same_v<std::remove_const_t<R>, tbrana>
+requires std::is_same_v<std::remove_const_t<R>, tbrana>
 constexpr void each_field(R& b, F&& f) {
   f(b.cislo);
   f(b.jmeno);
@@ -85,7 +85,7 @@ constexpr void each_field(R& b, F&& f) {
   f(b.ivtv_po);
 }
 template <class R, class F>
-  requires std::is_same_v<std::remove_const_t<R>, tspoj>
+requires std::is_same_v<std::remove_const_t<R>, tspoj>
 constexpr void each_field(R& s, F&& f) {
   f(s.cislo);
   f(s.jmeno);

@@ -23,31 +23,31 @@ using tpasstr = std::array<char, 21>;
 // Element record, 71 bytes.
 struct tprvek {
   static constexpr std::int64_t SIZE = 71;
-  longint cislo = 0;           // element number; database number in the header
-  tpasstr jmeno{};             // instance name; circuit name; date text in the header
-  tpasstr typ{};               // element type name; "Circuit" for the circuit record
-  std::array<char, 6> tzhat{}; // carried
-  byte pvst = 0;               // input gates
-  byte pvsvy = 0;              // bidirectional gates
-  byte pvyst = 0;              // output gates
-  longint iprv = 0;            // gate record number of the first gate
-  word pvrt = 0;               // carried
-  longint ivrt = 0;            // carried
-  word pvyrt = 0;              // carried
-  longint ivyrt = 0;           // carried
+  longint cislo = 0;            // element number; database number in the header
+  tpasstr jmeno{};              // instance name; circuit name; date text in the header
+  tpasstr typ{};                // element type name; "Circuit" for the circuit record
+  std::array<char, 6> tzhat{};  // carried
+  byte pvst = 0;                // input gates
+  byte pvsvy = 0;               // bidirectional gates
+  byte pvyst = 0;               // output gates
+  longint iprv = 0;             // gate record number of the first gate
+  word pvrt = 0;                // carried
+  longint ivrt = 0;             // carried
+  word pvyrt = 0;               // carried
+  longint ivyrt = 0;            // carried
 };
 
 // Gate record, 41 bytes.
 struct tbrana {
   static constexpr std::int64_t SIZE = 41;
-  longint cislo = 0;   // gate number; database number in the header
-  tpasstr jmeno{};     // gate name; date text in the header
-  byte typ = 0;        // carried
-  longint iprvku = 0;  // carried
-  byte sspoje = 0;     // width of the gate's signal
-  longint ispoje = 0;  // connection record number of the gate's net
-  word pvtv_po = 0;    // carried
-  longint ivtv_po = 0; // carried
+  longint cislo = 0;    // gate number; database number in the header
+  tpasstr jmeno{};      // gate name; date text in the header
+  byte typ = 0;         // carried
+  longint iprvku = 0;   // carried
+  byte sspoje = 0;      // width of the gate's signal
+  longint ispoje = 0;   // connection record number of the gate's net
+  word pvtv_po = 0;     // carried
+  longint ivtv_po = 0;  // carried
 };
 
 // Connection record, 34 bytes.
@@ -58,9 +58,9 @@ struct tspoj {
   byte podkud = 0;    // the gate list holds podkud + podkam + pkam entries
   byte podkam = 0;
   byte pkam = 0;
-  longint iprv = 0;   // index entry number of the first gate of the list
-  byte sspoje = 0;    // carried
-  boolean prprbr = 0; // carried
+  longint iprv = 0;    // index entry number of the first gate of the list
+  byte sspoje = 0;     // carried
+  boolean prprbr = 0;  // carried
 };
 
 inline constexpr std::int64_t SPI_SIZE = 4;

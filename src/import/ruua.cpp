@@ -28,9 +28,7 @@ bool all_good(const trecfile& fbrn, const trecfile& fspj, const trecfile& fspi) 
 
 // Header names are compared as zero-terminated text within their field,
 // the length byte included, so what follows a zero byte does not count.
-bool same_header_name(const tpasstr& a, const tpasstr& b) {
-  return std::strncmp(a.data(), b.data(), a.size()) == 0;
-}
+bool same_header_name(const tpasstr& a, const tpasstr& b) { return std::strncmp(a.data(), b.data(), a.size()) == 0; }
 
 // The union of three sets, built in ascending order.
 telset union_of(const telset& a, const telset& b, const telset& c) {
@@ -132,8 +130,8 @@ terr truua::LoadUUA(const std::string& fprvname, const std::string& fbrnname, co
         tpart& part = parts[3 + j];
         if (j == 2) {
           tgate_lists::tcursor ahead(lists);
-          part.e = load_part(fprv, fbrn, fspj, fspi, kChecks, part.nprv, part.nbrn,
-                             lists.complete() ? &ahead : nullptr);
+          part.e =
+              load_part(fprv, fbrn, fspj, fspi, kChecks, part.nprv, part.nbrn, lists.complete() ? &ahead : nullptr);
         } else if (!lists.complete()) {
           part.e = load_part(fprv, fbrn, fspj, fspi, j == 0 ? kFillWires : kFillNets, part.nprv, part.nbrn);
         } else {
@@ -187,19 +185,15 @@ unsigned truua::load_threads(std::int64_t gates) const {
 // The shares weigh about the same on the generated million-gate database.
 std::vector<unsigned> truua::fill_shares(unsigned n) {
   switch (std::min(n, 4u)) {
-    case 1:
-      return {kFillAll};
-    case 2:
-      return {kFillElements | kFillNames | kFillPorts, kFillWires | kFillNets | kChecks};
-    case 3:
-      return {kFillElements | kFillNames, kFillPorts | kFillWires, kFillNets | kChecks};
-    default:
-      return {kFillElements | kFillNames, kFillPorts, kFillWires, kFillNets | kChecks};
+    case 1: return {kFillAll};
+    case 2: return {kFillElements | kFillNames | kFillPorts, kFillWires | kFillNets | kChecks};
+    case 3: return {kFillElements | kFillNames, kFillPorts | kFillWires, kFillNets | kChecks};
+    default: return {kFillElements | kFillNames, kFillPorts, kFillWires, kFillNets | kChecks};
   }
 }
 
-terr truua::load_part(const trecfile& prv, const trecfile& brn, const trecfile& spj, const trecfile& spi,
-                      unsigned fill, int& nprv, int& nbrn, tgate_lists::tcursor* ahead) {
+terr truua::load_part(const trecfile& prv, const trecfile& brn, const trecfile& spj, const trecfile& spi, unsigned fill,
+                      int& nprv, int& nbrn, tgate_lists::tcursor* ahead) {
   assert(ahead == nullptr || !(fill & (kFillWires | kFillNets)));
   trecfile fprv = prv.view(), fbrn = brn.view(), fspj = spj.view(), fspi = spi.view();
   terr e = check_uuaconsist(fprv, fbrn, fspj, fspi, fill);
@@ -361,9 +355,8 @@ void truua::fill_wires(const tgate_lists& lists) {
 }
 
 void truua::fill_nets(const tgate_lists& lists) {
-  lists.for_each([&](const tgate_lists::tgate& g, const tid* b, const tid* e) {
-    note_net(g.from, b, e, true, g.ispoje);
-  });
+  lists.for_each(
+      [&](const tgate_lists::tgate& g, const tid* b, const tid* e) { note_net(g.from, b, e, true, g.ispoje); });
 }
 
 terr truua::findM(trecfile& fbrn, const tvhc::value_type& it, std::int64_t offs, int inn, int inoutn, int outn,

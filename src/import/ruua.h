@@ -22,10 +22,10 @@ class truua : public tuua {
  public:
   virtual ~truua() = default;
 
-  tidmap IPSI;  // element gate -> its element
+  tidmap IPSI;                                                      // element gate -> its element
   telset ATDR, ATRV, ATIR, ATOR, CTR, OBS, NOBS, NCTR, CTDR, OTRV;  // testability analysis
-  texc exc;     // exception list
-  tvhc vhc;     // element descriptions
+  texc exc;                                                         // exception list
+  tvhc vhc;                                                         // element descriptions
   std::string fname;
   std::string foname;
   std::string fid;    // database number of the loaded database, in decimal
@@ -107,10 +107,10 @@ class truua : public tuua {
   void fill_wires(const tgate_lists& lists);
   void fill_nets(const tgate_lists& lists);
   terr check_uuaconsist(trecfile& fprv, trecfile& fbrn, trecfile& fspj, trecfile& fspi, unsigned fill);
-  terr read_circ(trecfile& fprv, trecfile& fbrn, trecfile& fspj, trecfile& fspi, int& nprv, int& nbrn,
-                 unsigned fill, tgate_lists::tcursor* ahead);
-  terr read_element(trecfile& fprv, trecfile& fbrn, trecfile& fspj, trecfile& fspi, int& nprv, int& nbrn,
-                    unsigned fill, tgate_lists::tcursor* ahead);
+  terr read_circ(trecfile& fprv, trecfile& fbrn, trecfile& fspj, trecfile& fspi, int& nprv, int& nbrn, unsigned fill,
+                 tgate_lists::tcursor* ahead);
+  terr read_element(trecfile& fprv, trecfile& fbrn, trecfile& fspj, trecfile& fspi, int& nprv, int& nbrn, unsigned fill,
+                    tgate_lists::tcursor* ahead);
   bool read_con(trecfile& fspj, trecfile& fspi, tid from, unsigned fill);
   // A net's entry in V and aux for gate `from` and its connection's gate
   // list [b, e), whole (`whole`) or cut short; `rec` is the connection

@@ -198,8 +198,7 @@ tcutting cut_loops_pending(tuua& uua, const tro& loopscut, const trandom& rnd, s
     }
     ++regadds;
     add_register(uua, ids, regadds, port1, out);
-    const tcut cut{port1, port2, static_cast<tid>(ids.port1), static_cast<tid>(ids.port2),
-                   static_cast<tid>(ids.port3)};
+    const tcut cut{port1, port2, static_cast<tid>(ids.port1), static_cast<tid>(ids.port2), static_cast<tid>(ids.port3)};
     out << "C(" << port1 << ',' << cut.newport1 << ';' << port2 << ',' << cut.newport2 << "),";
     if (!rewirer) rewirer = std::make_unique<trewirer>(uua, ends);
     rewirer->rewire(cut, out);

@@ -37,5 +37,5 @@ class tpairedset {
   tpairset& pairs_;
   const tportslots& watched_;
   tpairset bysecond_;  // (s, f) of each pair whose s is watched
-  tstarpairs stars_;  // the waiting pairs
+  tstarpairs stars_;   // the waiting pairs
 };

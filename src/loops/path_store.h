@@ -136,7 +136,7 @@ class tpathstore : public tro_source {
     tid extra[2] = {0, 0};    // a copy's own ports, before or after *seq
     std::uint8_t nextra = 0;  // how many; 0 for a path of its own
     bool after = false;
-    bool lent = false;        // copies share *seq
+    bool lent = false;  // copies share *seq
   };
   struct trule {
     tid port, p, q;
@@ -202,14 +202,14 @@ class tpathstore : public tro_source {
   // Grow by millions: blocks that are not copied when they do.
   ufm_flat::tchunked_array<tentry> entries_;
   ufm_flat::tchunked_array<std::uint32_t> rules_of_;  // the rules its sequence holds: the first so many
-  tbits dead_;     // removed
-  tbits pending_;  // a rule beyond rules_of_ changes it
-  tidx taken_ = 0;                 // the entries before this number are in RO
-  std::deque<tsequence> added_;    // the paths of the later ones
+  tbits dead_;                                        // removed
+  tbits pending_;                                     // a rule beyond rules_of_ changes it
+  tidx taken_ = 0;                                    // the entries before this number are in RO
+  std::deque<tsequence> added_;                       // the paths of the later ones
   tlists starting_, ending_, passing_;
   std::vector<trule> rules_;
   std::vector<std::vector<std::uint32_t>> rules_at_;  // rule numbers by slot of their port
-  std::vector<std::uint32_t> rules_end_;  // by slot: one past its last rule's number, 0 for none
+  std::vector<std::uint32_t> rules_end_;              // by slot: one past its last rule's number, 0 for none
   // For each port some path holds (or held), the number of rules recorded
   // when it first came on a path: a table for the usual numbers, a hash map
   // for the rest.

@@ -28,6 +28,6 @@ class tportslots {
  private:
   std::uint32_t search(tid port) const;
 
-  std::vector<tid> ports_;              // ascending, each once
-  std::vector<std::uint32_t> table_;    // slot of ports_.front() + i, when dense
+  std::vector<tid> ports_;            // ascending, each once
+  std::vector<std::uint32_t> table_;  // slot of ports_.front() + i, when dense
 };

@@ -184,7 +184,8 @@ void trewirer::add_one_step(const std::vector<tpathstore::tidx>& ids) {
   const unsigned walkers = step_threads(total);
   std::vector<std::uint64_t> drawn;
   for (const auto& u : unplaced) {
-    for (std::size_t j = 1; j <= 4 * walkers && !u.empty(); ++j) drawn.push_back(u[u.size() * j / (4 * walkers + 1)].key);
+    for (std::size_t j = 1; j <= 4 * walkers && !u.empty(); ++j)
+      drawn.push_back(u[u.size() * j / (4 * walkers + 1)].key);
   }
   std::sort(drawn.begin(), drawn.end());
   // bounds[p * (walkers + 1) + w]: where range w starts in part p.
@@ -197,7 +198,8 @@ void trewirer::add_one_step(const std::vector<tpathstore::tidx>& ids) {
     for (unsigned w = 1; w < walkers; ++w) {
       const std::uint64_t from = drawn[drawn.size() * w / walkers];
       b[w] = static_cast<std::size_t>(
-          std::lower_bound(u.begin(), u.end(), from, [](const tkeyed& k, std::uint64_t v) { return k.key < v; }) - u.begin());
+          std::lower_bound(u.begin(), u.end(), from, [](const tkeyed& k, std::uint64_t v) { return k.key < v; }) -
+          u.begin());
     }
   }
   run_parts(walkers, [&](unsigned w) {

@@ -27,14 +27,14 @@ void troindex::touching(const telset& ports, std::vector<std::uint32_t>& pos) co
   for (tid port : ports) {
     // Binary searches for the run of entries with key f == port and the run
     // of positions with key s == port.
-    auto fbegin = std::lower_bound(entries_.begin(), entries_.end(), port,
-                                   [](const tentry& e, tid p) { return e.key.f < p; });
+    auto fbegin =
+        std::lower_bound(entries_.begin(), entries_.end(), port, [](const tentry& e, tid p) { return e.key.f < p; });
     auto fend = std::upper_bound(fbegin, entries_.end(), port, [](tid p, const tentry& e) { return p < e.key.f; });
     for (auto it = fbegin; it != fend; ++it) pos.push_back(static_cast<std::uint32_t>(it - entries_.begin()));
     auto sbegin = std::lower_bound(bylast_.begin(), bylast_.end(), port,
                                    [this](std::uint32_t e, tid p) { return entries_[e].key.s < p; });
-    auto send = std::upper_bound(sbegin, bylast_.end(), port,
-                                 [this](tid p, std::uint32_t e) { return p < entries_[e].key.s; });
+    auto send =
+        std::upper_bound(sbegin, bylast_.end(), port, [this](tid p, std::uint32_t e) { return p < entries_[e].key.s; });
     pos.insert(pos.end(), sbegin, send);
   }
   radix_sort(pos, [](std::uint32_t p) { return std::uint64_t{p}; });

@@ -27,6 +27,6 @@ class troindex {
   void touching(const telset& ports, std::vector<std::uint32_t>& pos) const;
 
  private:
-  std::vector<tentry> entries_;          // sorted by key.f: a port's entries are one run
-  std::vector<std::uint32_t> bylast_;    // positions ordered by key.s, then position
+  std::vector<tentry> entries_;        // sorted by key.f: a port's entries are one run
+  std::vector<std::uint32_t> bylast_;  // positions ordered by key.s, then position
 };

@@ -36,8 +36,7 @@ int kovrin_run(tuua& uua, const std::string& nunit, std::ostream& out, const tra
   return rc;
 }
 
-int kovrin_run_guarded(tuua& uua, const std::string& nunit, std::ostream& out, const trandom& rnd,
-                       bool keep_paths) {
+int kovrin_run_guarded(tuua& uua, const std::string& nunit, std::ostream& out, const trandom& rnd, bool keep_paths) {
   try {
     return kovrin_run(uua, nunit, out, rnd, keep_paths);
   } catch (const std::bad_alloc&) {

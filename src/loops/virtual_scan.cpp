@@ -120,9 +120,9 @@ class tsearcher {
   std::uint32_t turn_ = 0;
   const telset* setx_ = nullptr;
   std::priority_queue<tindex, std::vector<tindex>, std::greater<>> toprocess_;
-  std::vector<std::uint32_t> queued_;     // in toprocess_
+  std::vector<std::uint32_t> queued_;  // in toprocess_
   std::vector<std::uint32_t> processed_;
-  std::vector<std::uint32_t> reached_;    // pathfromreg has an entry
+  std::vector<std::uint32_t> reached_;  // pathfromreg has an entry
   std::vector<tchains::tchain> pathfromreg_;
   tchains chains_;
   tsequence pomseq_;
@@ -226,8 +226,8 @@ void tsearcher::close(tindex processing, std::uint32_t pos, bool forward, tchain
       pomseq_.insert(pomseq_.end(), seq.rbegin(), seq.rend());
     }
     std::ostringstream line;
-    line << "R" << r_ << " E" << sh_.paths.element(processing) << (forward ? " -> RO>(" : " -> revRO>(")
-         << pathfromport << "," << far << "):";
+    line << "R" << r_ << " E" << sh_.paths.element(processing) << (forward ? " -> RO>(" : " -> revRO>(") << pathfromport
+         << "," << far << "):";
     print_ports(line, pomseq_);
     line << ";\n";
     found_->text += line.str();

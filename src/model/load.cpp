@@ -30,8 +30,8 @@ namespace {
 
 // The section keys in the order in which they are compared and written.
 constexpr std::array<std::string_view, 31> kKeys = {
-    "NAME", "E",  "R",  "INV", "ELN", "ELT", "PI", "PO", "INP", "OUTP", "GN",  "WIDTH", "PSI", "CI",  "P",    "V",
-    "MI",   "C",  "M",  "I",   "II",  "EG",  "PG", "CG", "RO",  "DELTA", "TDR", "TRV",  "TIR", "TOR", "SCAN"};
+    "NAME", "E", "R", "INV", "ELN", "ELT", "PI", "PO", "INP", "OUTP",  "GN",  "WIDTH", "PSI", "CI",  "P",   "V",
+    "MI",   "C", "M", "I",   "II",  "EG",  "PG", "CG", "RO",  "DELTA", "TDR", "TRV",   "TIR", "TOR", "SCAN"};
 
 std::atomic<std::uint64_t> split_threshold{std::uint64_t{32} << 20};
 std::atomic<unsigned> split_parts{0};
@@ -206,7 +206,13 @@ class tpart_reader {
     out << transcript_.view();
     for (std::size_t k = 0; k < kKeys.size(); ++k) {
       if (!st_.met[k]) continue;
-      with_field(static_cast<int>(k), [](auto& to, auto& from) { to = std::move(from); return true; }, u, part_);
+      with_field(
+          static_cast<int>(k),
+          [](auto& to, auto& from) {
+            to = std::move(from);
+            return true;
+          },
+          u, part_);
       st.met[k] = true;
       st.read[k] = st_.read[k];
     }
@@ -220,8 +226,7 @@ class tpart_reader {
   bool read_entries(tentry_split to) {
     tufm_reader rd(sc_);
     if (to.kind != tentry_split::none) {
-      rd.stop_entries_at(to.kind == tentry_split::ro ? tufm_reader::tlist::ro : tufm_reader::tlist::delta,
-                         to.offset);
+      rd.stop_entries_at(to.kind == tentry_split::ro ? tufm_reader::tlist::ro : tufm_reader::tlist::delta, to.offset);
     }
     entries_read_ = entry_ == tentry_split::ro ? rd.read_ro_entries(ro_) : rd.read_delta_entries(delta_);
     stopped_ = rd.stopped();

@@ -66,8 +66,8 @@ void detailed(const tuua& u, std::ostream& out) {
   tends ends(u);
   unit_ports(u, out);
   for (tid el : u.E) {
-    out << "  e" << el << " [" << style_of(u, el) << ",label="
-        << dot_quoted(text_of(u.ELN, el) + "\n" + text_of(u.ELT, el)) << "];\n";
+    out << "  e" << el << " [" << style_of(u, el)
+        << ",label=" << dot_quoted(text_of(u.ELN, el) + "\n" + text_of(u.ELT, el)) << "];\n";
   }
   std::set<std::pair<std::string, std::string>> arrows;
   for (const tpair& c : u.C) {
@@ -95,8 +95,10 @@ void summarised(const tuua& u, std::ostream& out) {
     std::string label = t + "\n" + std::to_string(n) + " elements";
     if (scan.count(t)) label += ", " + std::to_string(scan[t]) + " scan";
     out << "  " << name << " [" << (reg[t] ? "shape=box" : "shape=ellipse");
-    if (t == kInserted) out << ",style=filled,fillcolor=\"#ffc857\"";
-    else if (scan.count(t)) out << ",style=filled,fillcolor=\"#9fd3f5\"";
+    if (t == kInserted)
+      out << ",style=filled,fillcolor=\"#ffc857\"";
+    else if (scan.count(t))
+      out << ",style=filled,fillcolor=\"#9fd3f5\"";
     out << ",label=" << dot_quoted(label) << "];\n";
   }
   auto group = [&](const std::string& end) -> std::string {

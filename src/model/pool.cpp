@@ -18,8 +18,8 @@ void deallocate(void* p, std::size_t) noexcept { ::operator delete(p); }
 
 namespace {
 
-constexpr std::size_t kGrain = 16;            // block sizes are multiples of this
-constexpr std::size_t kLargest = 2048;        // larger blocks come from the heap
+constexpr std::size_t kGrain = 16;                    // block sizes are multiples of this
+constexpr std::size_t kLargest = 2048;                // larger blocks come from the heap
 constexpr std::size_t kChunk = std::size_t{8} << 20;  // four huge pages
 
 struct tfree {
@@ -99,7 +99,8 @@ void join_left(tarena& a) {
 
 void* allocate(std::size_t bytes) {
   if (bytes == 0 || bytes > kLargest) return ::operator new(bytes);
-  if (!arena.joined) [[unlikely]] join_left(arena);
+  if (!arena.joined) [[unlikely]]
+    join_left(arena);
   std::size_t cls = (bytes + kGrain - 1) / kGrain;
   if (tfree* f = arena.free[cls]) {
     arena.free[cls] = f->next;
@@ -114,7 +115,8 @@ void deallocate(void* p, std::size_t bytes) noexcept {
     ::operator delete(p);
     return;
   }
-  if (!arena.joined) [[unlikely]] join_left(arena);
+  if (!arena.joined) [[unlikely]]
+    join_left(arena);
   std::size_t cls = (bytes + kGrain - 1) / kGrain;
   auto* f = static_cast<tfree*>(p);
   f->next = arena.free[cls];

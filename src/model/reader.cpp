@@ -4,9 +4,7 @@ namespace {
 
 inline bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
-inline bool is_sep(int c) {
-  return c == '$' || c == ',' || c == '=' || c == '-' || c == ';' || c == ':' || c == '.';
-}
+inline bool is_sep(int c) { return c == '$' || c == ',' || c == '=' || c == '-' || c == ';' || c == ':' || c == '.'; }
 
 inline bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
@@ -183,11 +181,11 @@ bool tufm_reader::get_string(std::string& str) {
 }
 
 // Reads entries while `entry` reads them whole, then the closing full stop.
-#define UFM_READ_LIST(entry)           \
-  do {                                 \
-    while (!f.failed()) {              \
-      if (!(entry)) break;             \
-    }                                  \
+#define UFM_READ_LIST(entry)                 \
+  do {                                       \
+    while (!f.failed()) {                    \
+      if (!(entry)) break;                   \
+    }                                        \
     return get_char() == '.' && !f.failed(); \
   } while (0)
 
@@ -289,8 +287,7 @@ bool tufm_reader::read_ro_entries(tro& ro) {
   tsequence seq;
   while (!f.failed()) {
     if (stop_here(tlist::ro)) return false;
-    if (!get_id(a) || !skip_char(',') || !get_id(b) || !skip_char('-') || !get_sequence(seq) || !skip_char(';'))
-      break;
+    if (!get_id(a) || !skip_char(',') || !get_id(b) || !skip_char('-') || !get_sequence(seq) || !skip_char(';')) break;
     ro.emplace_hint(ro.end(), tpair{a, b}, seq);
   }
   return get_char() == '.' && !f.failed();

@@ -1,10 +1,10 @@
 #include "model/scanner.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 constexpr std::size_t kDefaultChunk = std::size_t{1} << 20;
@@ -20,7 +20,7 @@ tscanner::~tscanner() {
 bool tscanner::open(const std::string& fname, std::uint64_t offset) {
   fd_ = ::open(fname.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) return false;
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode) ||
       (offset > 0 && ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) != static_cast<off_t>(offset))) {
     ::close(fd_);

@@ -38,9 +38,7 @@ struct tmpair {
   tmpair(A first, B second) : f(std::move(first)), s(std::move(second)) {}
 
   friend bool operator==(const tmpair&, const tmpair&) = default;
-  friend bool operator<(const tmpair& a, const tmpair& b) {
-    return a.f < b.f || (!(b.f < a.f) && a.s < b.s);
-  }
+  friend bool operator<(const tmpair& a, const tmpair& b) { return a.f < b.f || (!(b.f < a.f) && a.s < b.s); }
 };
 
 using tpair = tmpair<tid, tid>;

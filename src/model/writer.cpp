@@ -1,10 +1,10 @@
 #include "model/writer.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
 
 #include "common/safe_output.h"
 #include "model/long_list.h"

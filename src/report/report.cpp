@@ -141,14 +141,15 @@ void registers(const tunit_facts& f, std::ostream& out) {
 void loops(const tunit_facts& f, std::ostream& out) {
   out << "<h2 id=\"loops\">Loops</h2>\n";
   if (!f.inserted && !f.has_paths) {
-    missing(out, "The model holds no transparency paths (RO): the loops are found on the paths that `ufm analyse` "
-                 "computes.");
+    missing(out,
+            "The model holds no transparency paths (RO): the loops are found on the paths that `ufm analyse` "
+            "computes.");
     return;
   }
   if (f.inserted) {
     out << "<p>Loop cutting inserted " << f.inserted << " registers (listed in the table above with the wire each "
-        << "sits in). The register loops that now run through them and through no other register: "
-        << f.loops_total << ".</p>\n";
+        << "sits in). The register loops that now run through them and through no other register: " << f.loops_total
+        << ".</p>\n";
   } else {
     out << "<p>The scans of the loop cutting find " << f.loops_total
         << " loops that no other register interrupts (register loops along one path, virtual loops chained through "
@@ -178,8 +179,7 @@ void write_report(truua& u, const std::string& model_file, std::ostream& out) {
   out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Testability of "
       << html_escape(u.name) << "</title>\n<style>" << kReportStyle << "</style>\n</head>\n<body>\n"
       << "<h1>Testability of <span id=\"unit-name\">" << html_escape(u.name) << "</span></h1>\n<p class=\"sub\">Model "
-      << html_escape(std::filesystem::path(model_file).filename().string())
-      << "; made by ufm report.</p>\n";
+      << html_escape(std::filesystem::path(model_file).filename().string()) << "; made by ufm report.</p>\n";
   glance(u, f, out);
   pictures(u, out);
   registers(f, out);

@@ -151,8 +151,7 @@ class tfacts_builder {
   void broken_loops(tunit_facts& f, std::size_t limit) const {
     for (const auto& [ends, path] : u_.RO) {
       const tid r = owner(ends.f);
-      if (r == 0 || r != owner(ends.s) || !u_.R.contains(r) || !u_.OUTP.contains(ends.f) ||
-          !u_.INP.contains(ends.s)) {
+      if (r == 0 || r != owner(ends.s) || !u_.R.contains(r) || !u_.OUTP.contains(ends.f) || !u_.INP.contains(ends.s)) {
         continue;
       }
       std::string by;

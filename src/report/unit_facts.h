@@ -25,15 +25,15 @@ struct tregister_row {
 };
 
 struct tloop_row {
-  std::string kind;      // "register" or "virtual", or the inserted registers that break it
+  std::string kind;  // "register" or "virtual", or the inserted registers that break it
   std::string register_name;
-  std::string path;      // the ports along the loop
+  std::string path;  // the ports along the loop
 };
 
 struct tunit_facts {
   std::vector<tregister_row> registers;
-  std::vector<tloop_row> loops;      // found now by the scans, or broken by inserted registers
-  std::size_t loops_total = 0;       // before `loops` was cut to its limit
+  std::vector<tloop_row> loops;  // found now by the scans, or broken by inserted registers
+  std::size_t loops_total = 0;   // before `loops` was cut to its limit
   std::size_t inserted = 0;
   bool has_paths = false, has_access = false, has_test_registers = false;
 };

@@ -140,6 +140,7 @@ TEST_P(EdgeCondition, DecidesWhetherAPathThroughTheTransferIsEdgeFree) {
   EXPECT_EQ(trv(10), (telset{1}));  // the path out of the transfer has no transfer step
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Texts, EdgeCondition,
     testing::Values(tcondition_case{"Rising", {{"S", "==^"}}, false},
@@ -150,6 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                     tcondition_case{"UpperCase", {{"S", "==V"}}, true}, tcondition_case{"Shorter", {{"S", "=^"}}, true},
                     tcondition_case{"NoCondition", {}, true}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 // A transfer whose description cannot be found counts as not edge-triggered.
 struct tlookup_case {
@@ -168,6 +170,7 @@ TEST_P(TransferLookup, FailingLookupMakesTheClockedTransferEdgeFree) {
   EXPECT_EQ(tdr(8), (telset{1}));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Spoiled, TransferLookup,
     testing::Values(tlookup_case{"InputWithoutName", [](truua& u) { u.GN.erase(4); }},
@@ -180,6 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                     tlookup_case{"DescriptionNamesOtherPorts", [](truua& u) { u.GN[4] = "DD"; }},
                     tlookup_case{"StepNotATransfer", [](truua& u) { u.M.erase(tpair{4, 5}); }}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 // check_testable on the unit with both multiplexer data inputs fed by a
 // register, its select fed from the primary input, its output observed by a
@@ -200,6 +204,7 @@ TEST_P(Testable, FindsTheFirstUntestablePort) {
   EXPECT_EQ(u.check_testable(), GetParam().expected);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Units, Testable,
     testing::Values(
@@ -215,6 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
         ttestable_case{"InputWithoutOwnerIsChecked", [](truua& u) { u.INP.insert(50); }, 50},
         ttestable_case{"OutputWithoutOwnerIsChecked", [](truua& u) { u.OUTP.insert(60); }, 60}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 // The summary of `ufm analyse` words the result of check_testable.
 TEST_F(Access, SummaryNamesTheUntestablePortAndWhatItLacks) {
@@ -250,7 +256,7 @@ TEST_F(Access, SummaryNamesTheUntestablePortAndWhatItLacks) {
 }
 
 TEST_F(Access, PortsOfAnElementComeFromTheOwnerMap) {
-  u.IPSI[70] = 3;      // owned, though PSI of 3 does not list it
+  u.IPSI[70] = 3;  // owned, though PSI of 3 does not list it
   u.INP.insert(70);
   u.PSI[3].insert(8);  // listed, though owned by 3 already
   u.PSI[1].insert(7);  // listed by 1, owned by 3
@@ -326,9 +332,11 @@ TEST_P(RandomAccess, MatchesThePlainAlgorithm) {
   EXPECT_GT(untestable, 0);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Shapes, RandomAccess,
                          testing::Values(tbatch{"Small", {6, 12, 6}, 600}, tbatch{"Medium", {20, 60, 8}, 200},
                                          tbatch{"Large", {60, 300, 10}, 20}),
                          [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 }  // namespace

@@ -31,7 +31,8 @@ std::vector<tentry> entries(const tmi& mi) { return {mi.begin(), mi.end()}; }
 class Conditions : public testing::Test {
  protected:
   void SetUp() override {
-    describe(u, "MUX", 'C', {{"A", "Y", {{"S", "0"}}}, {"B", "Y", {{"S", "1"}}}, {"A", "Y", {{"S", "=B"}, {"EN", "==^"}}}});
+    describe(u, "MUX", 'C',
+             {{"A", "Y", {{"S", "0"}}}, {"B", "Y", {{"S", "1"}}}, {"A", "Y", {{"S", "=B"}, {"EN", "==^"}}}});
     describe(u, "ODD", 'C', {{"P", "Y", {{"X", "=1"}}}});
     element(u, 5, "MUX", {{10, "A"}, {11, "B"}, {12, "S"}, {15, "A"}}, {{13, "Y"}});
     element(u, 6, "ODD", {{8, "B"}}, {{40, "Y"}});
@@ -44,8 +45,8 @@ TEST_F(Conditions, EveryTransferOfEveryElementInDescriptionOrder) {
   u.MI.insert({tpair{1, 2}, tmiel{}});  // replaced
   u.makeMI();
   const std::vector<tentry> expected{
-      {{-1, 40}, {{-1, "=1"}}},                // names that no port of 6 bears
-      {{10, 13}, {{12, "0"}}},                 // the first A->Y
+      {{-1, 40}, {{-1, "=1"}}},                  // names that no port of 6 bears
+      {{10, 13}, {{12, "0"}}},                   // the first A->Y
       {{10, 13}, {{-1, "==^"}, {12, "=[11]"}}},  // the second, after it
       {{11, 13}, {{12, "1"}}},
   };
@@ -55,7 +56,7 @@ TEST_F(Conditions, EveryTransferOfEveryElementInDescriptionOrder) {
 TEST_F(Conditions, ElementWithoutTypeOrDescriptionIsSkipped) {
   element(u, 1, "NOPE", {{1, "A"}}, {{2, "Y"}});  // no description
   element(u, 3, "MUX", {{3, "A"}}, {{4, "Y"}});
-  u.ELT.erase(3);                                  // no type
+  u.ELT.erase(3);  // no type
   element(u, 7, "MUX", {{20, "A"}, {21, "B"}}, {{22, "Y"}});
   u.makeMI();
   std::vector<tpair> keys;
@@ -71,7 +72,7 @@ TEST_F(Conditions, ElementWithoutPortsGivesUnknownIdentifiers) {
 }
 
 TEST_F(Conditions, PortNamesAreLookedUpAmongTheElementsPorts) {
-  u.GN[16] = "S";  // named, but no port of any element
+  u.GN[16] = "S";       // named, but no port of any element
   u.PSI[5].insert(17);  // a port of 5 without a name
   struct tcase {
     tid el;
@@ -105,11 +106,11 @@ TEST_F(Conditions, ConditionTextsEndingInAPortNameReferToItsIdentifier) {
     const char* text;
     const char* expected;
   };
-  for (const tcase& c : {tcase{"==^", "==^"}, tcase{"==v", "==v"}, tcase{"=B", "=[11]"}, tcase{"==B", "==[11]"},
-                         tcase{"=A", "=[10]"}, tcase{"=Y", "=[13]"}, tcase{"<=B", "<=[11]"}, tcase{"<B", "<[11]"},
-                         tcase{"A>B", "A>[11]"}, tcase{"=A=B", "=A=[11]"}, tcase{"<A>B", "<A>B"},
-                         tcase{"=Z", "=Z"}, tcase{"=B ", "=B "}, tcase{"=", "="}, tcase{"B", "B"}, tcase{"", ""},
-                         tcase{"==^B", "==^B"}, tcase{"0", "0"}}) {
+  for (const tcase& c :
+       {tcase{"==^", "==^"}, tcase{"==v", "==v"}, tcase{"=B", "=[11]"}, tcase{"==B", "==[11]"}, tcase{"=A", "=[10]"},
+        tcase{"=Y", "=[13]"}, tcase{"<=B", "<=[11]"}, tcase{"<B", "<[11]"}, tcase{"A>B", "A>[11]"},
+        tcase{"=A=B", "=A=[11]"}, tcase{"<A>B", "<A>B"}, tcase{"=Z", "=Z"}, tcase{"=B ", "=B "}, tcase{"=", "="},
+        tcase{"B", "B"}, tcase{"", ""}, tcase{"==^B", "==^B"}, tcase{"0", "0"}}) {
     EXPECT_EQ(truua_probe::subst_mset(u, 5, c.text), c.expected) << c.text;
   }
   EXPECT_EQ(truua_probe::subst_mset(u, 6, "=B"), "=[8]");
@@ -150,9 +151,8 @@ TEST(RandomConditions, MatchThePlainAlgorithm) {
 class AnalyseRun : public testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("ufm_analyse_" + std::to_string(::getpid()) + "_" +
-           testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = std::filesystem::temp_directory_path() / ("ufm_analyse_" + std::to_string(::getpid()) + "_" +
+                                                    testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     tcircuitdb db;
@@ -187,13 +187,19 @@ TEST_F(AnalyseRun, WrittenModelLoadsBackAtEveryStage) {
     truua uua;
     std::ostringstream out, err;
     ASSERT_EQ(run_analyse(uua, opt, out, err), ERR_OK) << stage << "\n" << err.str();
-    EXPECT_EQ(err.str(),
-              "warning: 2 elements of type DFF, the first 1 (r0): transfer D -> Q names no port \"RST\"; the "
-              "transfer is left out of MI in " + opt.output + "\n"
-              "warning: element 3 (buf) of type BUF: transfer B -> Y names no port \"B\"; the transfer is left out "
-              "of MI in " + opt.output + "\n"
-              "warning: element 3 (buf) of type BUF: transfer A -> Y names no port \"OE\"; the transfer is left out "
-              "of MI in " + opt.output + "\n")
+    EXPECT_EQ(
+        err.str(),
+        "warning: 2 elements of type DFF, the first 1 (r0): transfer D -> Q names no port \"RST\"; the "
+        "transfer is left out of MI in " +
+            opt.output +
+            "\n"
+            "warning: element 3 (buf) of type BUF: transfer B -> Y names no port \"B\"; the transfer is left out "
+            "of MI in " +
+            opt.output +
+            "\n"
+            "warning: element 3 (buf) of type BUF: transfer A -> Y names no port \"OE\"; the transfer is left out "
+            "of MI in " +
+            opt.output + "\n")
         << stage;
     EXPECT_NE(out.str().find("transfer conditions left out: 4\n"), std::string::npos) << out.str();
 

@@ -38,6 +38,7 @@ TEST_P(Classify, SplitsTheTestRegisters) {
   EXPECT_EQ(u.NOBS, GetParam().nobs) << listing(u.NOBS);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Units, Classify,
     testing::Values(
@@ -70,6 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     {1, 3}, {2, 5, 6}, {2, 5}, {1, 3, 6}}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 struct tserve_case {
   const char* name;

@@ -123,8 +123,8 @@ class tcircuits {
   }
 
   std::vector<tid> scattered_ids(const tshape& sh) {
-    const int most = sh.elements * (sh.max_inputs + sh.max_outputs + 1) + 2 * sh.unit_outputs + sh.unit_inputs +
-                     sh.stray;
+    const int most =
+        sh.elements * (sh.max_inputs + sh.max_outputs + 1) + 2 * sh.unit_outputs + sh.unit_inputs + sh.stray;
     std::vector<tid> ids(static_cast<std::size_t>(most) * 2);
     std::iota(ids.begin(), ids.end(), 1);
     std::shuffle(ids.begin(), ids.end(), rng_);
@@ -156,9 +156,9 @@ class tcircuits {
 
 // Hand-drawn units: ports and wires named by number.
 struct tsketch {
-  std::initializer_list<tid> ports;               // element ports (P)
-  std::initializer_list<tpair> wires;             // C, as given
-  std::initializer_list<tpair> transfers;         // M
+  std::initializer_list<tid> ports;                 // element ports (P)
+  std::initializer_list<tpair> wires;               // C, as given
+  std::initializer_list<tpair> transfers;           // M
   std::initializer_list<tid> inverting_ports = {};  // their owner is in INV
 };
 

@@ -47,13 +47,13 @@ TEST(PathsHelpers, SmallestDeltaThenSmallestPenaltyThenSmallestId) {
     tid to;
     int dist;
   } cases[] = {
-      {{2, 3, 4, 5}, {{3, 2}}, 4, 1},          // 3 has the larger penalty, 4 the smaller id
-      {{3, 5}, {{3, 2}, {5, 1}}, 5, 1},        // penalty before id
-      {{2, 3}, {{3, 9}}, 3, 1},                // distance before penalty
-      {{2}, {}, 2, 3},                         //
-      {{}, {}, -1, -1},                        // no candidate: unchanged
-      {{6, 9}, {}, -1, -1},                    // no entry in DELTA
-      {{2, 3, 4, 5, 7, 8}, {{7, 5}}, 7, 0},    //
+      {{2, 3, 4, 5}, {{3, 2}}, 4, 1},        // 3 has the larger penalty, 4 the smaller id
+      {{3, 5}, {{3, 2}, {5, 1}}, 5, 1},      // penalty before id
+      {{2, 3}, {{3, 9}}, 3, 1},              // distance before penalty
+      {{2}, {}, 2, 3},                       //
+      {{}, {}, -1, -1},                      // no candidate: unchanged
+      {{6, 9}, {}, -1, -1},                  // no entry in DELTA
+      {{2, 3, 4, 5, 7, 8}, {{7, 5}}, 7, 0},  //
   };
   for (const auto& c : cases) {
     pen.clear();
@@ -151,11 +151,10 @@ TEST(PortGraph, StepsOfWiresAndTransfersOverThePortsOfTheUnit) {
   }
   EXPECT_EQ(count, g.step_count());
   const std::vector<tseen> expected = {
-      {1, 2, true, false, false},   {2, 4, true, true, false},    // a pair in C and M is both
-      {4, 2, true, false, false},   {4, 6, true, false, false},
-      {4, 8, false, true, false},   // 8 is wired to 10 only
-      {6, 2, false, true, true},    // 6-4-2 over wires: the transfer may drop to 0
-      {8, 10, true, false, false},  {10, 12, false, true, false},  // (6,9) and (9,2) leave the unit
+      {1, 2, true, false, false},  {2, 4, true, true, false},  // a pair in C and M is both
+      {4, 2, true, false, false},  {4, 6, true, false, false},   {4, 8, false, true, false},  // 8 is wired to 10 only
+      {6, 2, false, true, true},                                  // 6-4-2 over wires: the transfer may drop to 0
+      {8, 10, true, false, false}, {10, 12, false, true, false},  // (6,9) and (9,2) leave the unit
   };
   EXPECT_EQ(seen, expected);
   EXPECT_TRUE(g.any_may_drop_to_zero());

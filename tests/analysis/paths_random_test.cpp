@@ -79,6 +79,7 @@ tshape no_elements() {
   return s;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Units, PathsRandom,
     ::testing::Values(tcase{"nets", shape(twiring::nets, 6), 30}, tcase{"nets_larger", shape(twiring::nets, 12), 8},
@@ -89,5 +90,6 @@ INSTANTIATE_TEST_SUITE_P(
                       tcase{"bidirectional_pairs", bidirectional_pairs(), 30},
                       tcase{"no_elements", no_elements(), 20}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 }  // namespace

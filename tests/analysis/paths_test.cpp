@@ -44,16 +44,11 @@ const tcase kCases[] = {
      {{1, 3}, {1, 4}, {2, 3}, {2, 4}},
      {{{1, 4}, {{1, 2, 3, 4}}}},
      {{{1, 4}, 1}}},
-    {"two_wires_in_a_row",
-     {{1, 2, 3}, {{1, 2}, {2, 3}}, {}},
-     {{1, 2}, {2, 3}},
-     {},
-     {{{1, 3}, {}}},
-     {{{1, 3}, NOPATH}}},
+    {"two_wires_in_a_row", {{1, 2, 3}, {{1, 2}, {2, 3}}, {}}, {{1, 2}, {2, 3}}, {}, {{{1, 3}, {}}}, {{{1, 3}, NOPATH}}},
     {"two_routes",  // 1-2=3-4 and 1-5=6-7=8-4 (= a transfer)
      {{1, 2, 3, 4, 5, 6, 7, 8}, {{1, 2}, {3, 4}, {1, 5}, {6, 7}, {8, 4}}, {{2, 3}, {5, 6}, {7, 8}}},
-     {{1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {1, 7}, {1, 8}, {2, 3}, {2, 4}, {3, 4}, {5, 6}, {5, 7}, {5, 8},
-      {5, 4}, {6, 7}, {6, 8}, {6, 4}, {7, 8}, {7, 4}, {8, 4}},
+     {{1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {1, 7}, {1, 8}, {2, 3}, {2, 4}, {3, 4},
+      {5, 6}, {5, 7}, {5, 8}, {5, 4}, {6, 7}, {6, 8}, {6, 4}, {7, 8}, {7, 4}, {8, 4}},
      {},
      {{{1, 4}, {{1, 2, 3, 4}, {1, 5, 6, 7, 8, 4}}}},
      {{{1, 4}, 1}, {{5, 4}, 2}}},
@@ -81,12 +76,7 @@ const tcase kCases[] = {
      {},
      {{{1, 2}, {{1, 2}}}, {{2, 9}, {}}},
      {{{2, 1}, NOPATH}}},
-    {"no_ports_only_wires_outside_the_unit",
-     {{}, {{1, 2}, {2, 1}}, {{2, 1}}},
-     {},
-     {},
-     {{{1, 2}, {}}},
-     {}},
+    {"no_ports_only_wires_outside_the_unit", {{}, {{1, 2}, {2, 1}}, {{2, 1}}}, {}, {}, {{{1, 2}, {}}}, {}},
     // Source 2 lowers the transfer 2=7 to 0 over 2-3=5-7; source 9, after it,
     // reads that 0 over 9-2=7, source 1, before it, the 1 of the direct step.
     {"transfer_lowered_to_zero_by_an_earlier_source",
@@ -123,8 +113,10 @@ TEST_P(PathsOf, HandDrawnUnit) {
   EXPECT_EQ(expected.DELTA.size(), ports * ports);  // every pair of the unit, no other
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Sketches, PathsOf, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(Paths, FindIReplacesEarlierResultsAndUsesTheUnitsOwnPorts) {
   truua u = sketch({{3, 4}, {{1, 3}, {3, 4}, {4, 5}}, {{3, 5}}});

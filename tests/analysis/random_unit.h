@@ -160,7 +160,7 @@ class tgenerator {
       }
     }
     for (int n = pick(0, 2); n > 0; --n) enter(u, {pick(1, last_port)});  // a port with itself
-    for (int n = pick(0, last_port / 4); n > 0; --n) {  // pairs without a path
+    for (int n = pick(0, last_port / 4); n > 0; --n) {                    // pairs without a path
       const tid a = chance(40) && !u.PI.empty() ? any(u.PI) : pick(1, last_port);
       const tid b = chance(40) && !u.PO.empty() ? any(u.PO) : pick(1, last_port);
       u.I.insert(tpair{a, b});

@@ -63,6 +63,7 @@ TEST_P(ScanChoice, ServesEveryRegister) {
   EXPECT_EQ(u.OBS, oracle::get_diffset(u.ATOR, u.NOBS));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Sets, ScanChoice,
     testing::Values(tscan_case{"Empty", {}, {}, {}, {}, {}},
@@ -79,6 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                     tscan_case{"GreedyForBothSides", {{1, {3, 4}}}, {}, {{2, {4, 3}}}, {}, {3}},
                     tscan_case{"DifferentChoicesPerSide", {{1, {3, 4}}}, {}, {{2, {4, 5}}, {6, {4}}}, {}, {3, 4}}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(ScanChoiceSides, RegisterChosenForControlIsAddedToObservableOnlyWhenChosenAgain) {
   truua u;

@@ -36,6 +36,7 @@ TEST_P(TestInputRegisters, AreTheLoadableRegistersThatReachT) {
   EXPECT_EQ(u.ATIR, oracle::make_union(GetParam().expected));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Units, TestInputRegisters,
     testing::Values(
@@ -70,6 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
               },
               {{1, {1, 2}}, {3, {1, 2}}, {5, {5}}}}),
     case_name);
+// clang-format on
 
 class TestOutputRegisters : public testing::TestWithParam<tcase> {};
 
@@ -82,6 +84,7 @@ TEST_P(TestOutputRegisters, AreTheReadableRegistersReachedFromT) {
   EXPECT_EQ(u.ATOR, oracle::make_union(GetParam().expected));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Units, TestOutputRegisters,
     testing::Values(
@@ -102,6 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         tcase{"ReadPairWithoutPath", [](truua& u) { u.ATRV = {3}, path(u, {8, 1}), u.I.insert(tpair{2, 200}); },
               {{3, {3}}}}),
     case_name);
+// clang-format on
 
 // The indexed operations against the oracle on random units, with the
 // registers asked for from the access step, or every element (registers or
@@ -144,9 +148,11 @@ TEST_P(RandomTestRegisters, MatchThePlainAlgorithm) {
   EXPECT_GT(alone, 0);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Shapes, RandomTestRegisters,
                          testing::Values(tbatch{"Small", {6, 12, 6}, 600}, tbatch{"Medium", {20, 60, 8}, 100},
                                          tbatch{"Large", {45, 200, 10}, 10}),
                          [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 }  // namespace

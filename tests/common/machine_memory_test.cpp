@@ -17,9 +17,9 @@ TEST(MachineMemory, AvailableMemoryIsReadFromMeminfo) {
   };
   const tcase cases[] = {
       {"MemTotal:       24000000 kB\nMemFree:         1000 kB\nMemAvailable:   23934736 kB\n", 23934736ull * 1024},
-      {"MemAvailable: 5 kB", 5 * 1024},                  // no line end
-      {"MemAvailable:\t7\n", 7},                          // no unit: bytes
-      {"MemTotal: 100 kB\n", 0},                          // an old kernel without it
+      {"MemAvailable: 5 kB", 5 * 1024},  // no line end
+      {"MemAvailable:\t7\n", 7},         // no unit: bytes
+      {"MemTotal: 100 kB\n", 0},         // an old kernel without it
       {"", 0},
       {"MemAvailable: kB\n", 0},
       {"MemAvailable: -5 kB\n", 0},
@@ -37,8 +37,14 @@ TEST(MachineMemory, ControlGroupLimitsAreNumbersOrNone) {
     std::uint64_t bytes;
   };
   const tcase cases[] = {
-      {"1073741824\n", 1073741824}, {"max\n", 0}, {"9223372036854771712\n", 0}, {"", 0},
-      {"12 34\n", 0},               {"-1\n", 0},  {"0x10\n", 0},                  {"4096", 4096},
+      {"1073741824\n", 1073741824},
+      {"max\n", 0},
+      {"9223372036854771712\n", 0},
+      {"", 0},
+      {"12 34\n", 0},
+      {"-1\n", 0},
+      {"0x10\n", 0},
+      {"4096", 4096},
   };
   for (const tcase& c : cases) EXPECT_EQ(cgroup_limit_value(c.text), c.bytes) << c.text;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -11,7 +12,6 @@
 #include <iterator>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -48,10 +48,10 @@ TEST(SkipToken, MatchesAndLeavesWhatFollows) {
   };
   const tcase cases[] = {
       {"   element(", "element", true, "("},
-      {"\n\t element (", "element", true, " ("},  // blanks behind the token are not skipped
-      {"elephant", "element", false, "phant"},      // "ele" consumed, "p" put back
+      {"\n\t element (", "element", true, " ("},   // blanks behind the token are not skipped
+      {"elephant", "element", false, "phant"},     // "ele" consumed, "p" put back
       {"ELEMENT(", "element", false, "ELEMENT("},  // case counts; only blanks consumed
-      {"element", "element", false, ""},            // token ends exactly at the end
+      {"element", "element", false, ""},           // token ends exactly at the end
       {"   ", "(", false, ""},
       {"", "(", false, ""},
       {"((", "(", true, "("},
@@ -71,8 +71,8 @@ TEST(SkipComment, ConsumesTheLineOnlyWhenTheIntroducerBegins) {
   };
   const tcase cases[] = {
       {"// note\nnext", true, "next"},
-      {"  //\nnext", true, "next"},          // line end right behind the introducer
-      {"/x rest\nnext", false, "next"},      // partial introducer: the line still goes
+      {"  //\nnext", true, "next"},      // line end right behind the introducer
+      {"/x rest\nnext", false, "next"},  // partial introducer: the line still goes
       {"/\nnext", false, "next"},
       {"  x // note\nnext", false, "x // note\nnext"},  // only blanks consumed
       {"// last line", true, ""},
@@ -121,12 +121,12 @@ TEST(FindLine, FindsALineByItsFirstNonBlankCharacters) {
   };
   const tcase cases[] = {
       {"begin\n  end of it", true, " of it"},
-      {"end", false, ""},                       // matched text ends at the end of the stream
+      {"end", false, ""},  // matched text ends at the end of the stream
       {"begin\n  end", false, ""},
       {"begin\nnothing here\n", false, ""},
-      {"begin\nending\n", true, "ing\n"},       // a prefix of the line is enough
-      {"x end\nend.", true, "."},               // only the start of a line counts
-      {"en\nend!", true, "!"},                  // mismatch on the line end itself
+      {"begin\nending\n", true, "ing\n"},  // a prefix of the line is enough
+      {"x end\nend.", true, "."},          // only the start of a line counts
+      {"en\nend!", true, "!"},             // mismatch on the line end itself
       {"e\n\n\n   \tend;", true, ";"},
   };
   for (const tcase& c : cases) {
@@ -147,10 +147,10 @@ TEST(GetStr, ReadsQuotedTextWithinTheLimit) {
       {" \"CLK\",", true, "CLK", ","},
       {"\"" + s20 + "\"x", true, s20, "x"},
       {"\"" + s21 + "\"", false, s20, "\""},  // the character beyond the limit is consumed
-      {"\"abc", false, "abc", ""},           // unterminated at the end
-      {"\"a b\n c\"", true, "a b\n c", ""},  // blanks and line ends belong to it
+      {"\"abc", false, "abc", ""},            // unterminated at the end
+      {"\"a b\n c\"", true, "a b\n c", ""},   // blanks and line ends belong to it
       {"\"\"", true, "", ""},
-      {"\"a\"\"b\"", true, "a", "\"b\""},    // no escape by doubling
+      {"\"a\"\"b\"", true, "a", "\"b\""},  // no escape by doubling
   };
   for (const tcase& c : cases) {
     std::istringstream f(c.input);
@@ -192,14 +192,10 @@ TEST(GetQchar, ReadsOneCharacterBetweenApostrophes) {
     std::string left;
   };
   const tcase cases[] = {
-      {"'T',", true, 'T', ","},
-      {" \n 'I'", true, 'I', ""},
-      {"''x", true, '?', "x"},  // empty quotes leave the character as it was
-      {"' '", true, ' ', ""},   // a blank between the quotes is read raw
-      {"'TT'", false, 'T', "'"},
-      {"'T", false, 'T', ""},
-      {"'", false, '?', ""},
-      {"T", false, '?', ""},
+      {"'T',", true, 'T', ","},     {" \n 'I'", true, 'I', ""}, {"''x", true, '?', "x"},  // empty quotes leave the
+                                                                                          // character as it was
+      {"' '", true, ' ', ""},  // a blank between the quotes is read raw
+      {"'TT'", false, 'T', "'"},    {"'T", false, 'T', ""},     {"'", false, '?', ""},   {"T", false, '?', ""},
       {"\"T\"", false, '?', "T\""},
   };
   for (const tcase& c : cases) {
@@ -220,13 +216,9 @@ TEST(GetData, ReadsRawTextUpToTheDelimiter) {
   };
   const tcase cases[] = {
       {" 1 ]", true, "1 ", ""},  // the blank before the delimiter belongs to the text
-      {"]", true, "", ""},
-      {"  \n ]x", true, "", "x"},
-      {" a b\nc ]]", true, "a b\nc ", "]"},
-      {s20 + "]", true, s20, ""},
-      {s21 + "]", false, s20, "]"},  // the 21st character is consumed
-      {"abc", false, "abc", ""},
-      {"", false, "", ""},
+      {"]", true, "", ""},        {"  \n ]x", true, "", "x"},   {" a b\nc ]]", true, "a b\nc ", "]"},
+      {s20 + "]", true, s20, ""}, {s21 + "]", false, s20, "]"},  // the 21st character is consumed
+      {"abc", false, "abc", ""},  {"", false, "", ""},
   };
   for (const tcase& c : cases) {
     std::istringstream f(c.input);
@@ -246,12 +238,8 @@ TEST(GetData2, EndsAtAnyDelimiterOfTheSet) {
     std::string left;
   };
   const tcase cases[] = {
-      {" ab,c]", true, "ab", "c]"},
-      {"a b]c,", true, "a b", "c,"},
-      {",", true, "", ""},
-      {s20 + ",", true, s20, ""},
-      {s21 + ",", false, s20, ","},
-      {"ab", false, "ab", ""},
+      {" ab,c]", true, "ab", "c]"}, {"a b]c,", true, "a b", "c,"}, {",", true, "", ""},
+      {s20 + ",", true, s20, ""},   {s21 + ",", false, s20, ","},  {"ab", false, "ab", ""},
   };
   const tcharset delim{',', ']'};
   for (const tcase& c : cases) {

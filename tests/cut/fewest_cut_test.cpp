@@ -14,8 +14,8 @@ namespace {
 
 TEST(CutPositions, FollowTheCutRule) {
   const std::vector<std::pair<std::size_t, std::vector<std::size_t>>> cases = {
-      {0, {}}, {1, {}}, {2, {0}}, {3, {0}}, {4, {0, 2}}, {5, {0, 2}}, {6, {2}}, {7, {2}}, {8, {2, 4}}, {9, {2, 4}},
-      {12, {2, 4, 6, 8}}};
+      {0, {}},  {1, {}},  {2, {0}},    {3, {0}},    {4, {0, 2}},       {5, {0, 2}},
+      {6, {2}}, {7, {2}}, {8, {2, 4}}, {9, {2, 4}}, {12, {2, 4, 6, 8}}};
   for (const auto& [n, x] : cases) EXPECT_EQ(cut_positions(n), x) << n;
 }
 

@@ -199,7 +199,10 @@ void run_sequences(unsigned seeds, int steps) {
           typename T::ref other_ref;
           tpair at = ref.empty() ? k : T::key(*ref.rbegin());
           for (int n = pick(6); n > 0; --n) {
-            if (pick(5) == 0) at = key(); else at = tpair{at.f, at.s + pick(2)};
+            if (pick(5) == 0)
+              at = key();
+            else
+              at = tpair{at.f, at.s + pick(2)};
             auto v = T::value(at, ++serial);
             other.emplace_hint(other.end(), v);
             other_ref.emplace_hint(other_ref.end(), v);
@@ -247,7 +250,8 @@ TEST(FlatRelation, SortedRunEntersAsOneByOne) {
     for (int n = pick(20); n > 0; --n) flat.insert({key(), -1});
     for (int n = pick(20); n > 0; --n) flat.erase(key());
     std::vector<std::pair<tpair, int>> run;
-    for (int n = pick(200); n > 0; --n) run.push_back({pick(8) == 0 ? tpair{span + pick(3), pick(span)} : key(), 1000 + n});
+    for (int n = pick(200); n > 0; --n)
+      run.push_back({pick(8) == 0 ? tpair{span + pick(3), pick(span)} : key(), 1000 + n});
     std::stable_sort(run.begin(), run.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
     tmap one_by_one = flat;
     for (const auto& [k, v] : run) one_by_one.emplace(k, v);
@@ -312,7 +316,8 @@ TEST(FlatRelation, DeadBitsFindTheNextAndPreviousLiveEntry) {
       return i;
     };
     auto prev = [&](std::size_t i) {
-      while (i > 0) if (!dead[--i]) return i;
+      while (i > 0)
+        if (!dead[--i]) return i;
       return ufm_flat::tdead_bits::none;
     };
     for (int step = 0; step < 3000; ++step) {
@@ -375,7 +380,8 @@ TEST(FlatRelation, LargeAppendTakesOverTheBlocks) {
     else
       last = std::prev(ref.lower_bound(tpair{static_cast<tid>(block), 0}))->first;
     for (int step = 0; step < 200; ++step) {
-      const tpair k = step % 4 == 0 ? last : tpair{static_cast<tid>(block / 3 + 330 + rng() % 12), static_cast<tid>(rng() % 3)};
+      const tpair k =
+          step % 4 == 0 ? last : tpair{static_cast<tid>(block / 3 + 330 + rng() % 12), static_cast<tid>(rng() % 3)};
       ASSERT_EQ(flat.count(k), ref.count(k));
       ASSERT_EQ(flat.find(k) == flat.end(), ref.find(k) == ref.end());
       if (ref.find(k) != ref.end()) {

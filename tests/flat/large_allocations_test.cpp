@@ -26,8 +26,8 @@ constexpr bool kReplaced = true;
 bool huge_pages_on_advice() {
   std::ifstream f("/sys/kernel/mm/transparent_hugepage/enabled");
   std::string line;
-  return std::getline(f, line) && (line.find("[madvise]") != std::string::npos ||
-                                   line.find("[always]") != std::string::npos);
+  return std::getline(f, line) &&
+         (line.find("[madvise]") != std::string::npos || line.find("[always]") != std::string::npos);
 }
 
 // The "THPeligible" value of the mapping that holds `p`, -1 when not found.
@@ -60,10 +60,10 @@ TEST(LargeAllocations, EveryFormGivesUsableAlignedMemory) {
     std::memset(b, 0xa5, n);
     ::operator delete(b, n);
     for (std::size_t align : {std::size_t{64}, std::size_t{4096}, std::size_t{2} << 20}) {
-      void* c = ::operator new(n, std::align_val_t{align});
+      void* c = ::operator new (n, std::align_val_t{align});
       EXPECT_EQ(reinterpret_cast<std::uintptr_t>(c) % align, 0u);
       std::memset(c, 1, n);
-      ::operator delete(c, n, std::align_val_t{align});
+      ::operator delete (c, n, std::align_val_t{align});
     }
     void* d = ::operator new(n, std::nothrow);
     ASSERT_NE(d, nullptr);
@@ -79,7 +79,7 @@ TEST(LargeAllocations, FailuresAreReportedAsTheStandardSays) {
   volatile std::size_t size = SIZE_MAX / 2;  // no allocation the compiler may leave out
   const std::size_t absurd = size;
   EXPECT_EQ(::operator new(absurd, std::nothrow), nullptr);
-  EXPECT_EQ(::operator new(absurd, std::align_val_t{64}, std::nothrow), nullptr);
+  EXPECT_EQ(::operator new (absurd, std::align_val_t{64}, std::nothrow), nullptr);
   EXPECT_THROW(::operator delete(::operator new(absurd)), std::bad_alloc);
   // The new-handler is asked first; one that gives up ends the retries.
   static int calls = 0;

@@ -15,8 +15,11 @@ std::string netlist(const std::string& output) {
   return R"({"modules":{"m":{"ports":{"c":{"direction":"input","bits":[2]},"d":{"direction":"input","bits":[3]},)"
          R"("q":{"direction":"output","bits":[4]}},"cells":{"r":{"type":"$dff",)"
          R"("parameters":{"CLK_POLARITY":"1","WIDTH":"1"},)"
-         R"("port_directions":{"CLK":"input","D":"input",")" + output + R"(":"output"},)"
-         R"("connections":{"CLK":[2],"D":[3],")" + output + R"(":[4]}}}}}})";
+         R"("port_directions":{"CLK":"input","D":"input",")" +
+         output +
+         R"(":"output"},)"
+         R"("connections":{"CLK":[2],"D":[3],")" +
+         output + R"(":[4]}}}}}})";
 }
 
 TEST(CellCheck, ATransferToAPortTheCellLacksIsFound) {

@@ -98,9 +98,9 @@ TEST_F(CellLibrary, RegistersInvertersAndTransfersAreThoseOfTheCells) {
 
 TEST_F(CellLibrary, EveryPolarityOfEveryRegisterHasARecord) {
   const std::map<std::string, int> registers = {
-      {"$dff", 1},   {"$dffe", 2},  {"$adff", 2},   {"$adffe", 3}, {"$sdff", 2},   {"$sdffe", 3},
-      {"$sdffce", 3}, {"$dffsr", 3}, {"$dffsre", 4}, {"$aldff", 2}, {"$aldffe", 3}, {"$dlatch", 1},
-      {"$adlatch", 2}, {"$dlatchsr", 3}, {"$sr", 2},
+      {"$dff", 1},    {"$dffe", 2},   {"$adff", 2},    {"$adffe", 3},    {"$sdff", 2},
+      {"$sdffe", 3},  {"$sdffce", 3}, {"$dffsr", 3},   {"$dffsre", 4},   {"$aldff", 2},
+      {"$aldffe", 3}, {"$dlatch", 1}, {"$adlatch", 2}, {"$dlatchsr", 3}, {"$sr", 2},
   };
   for (const auto& [type, n] : registers) {
     ASSERT_TRUE(is_register_cell(type)) << type;

@@ -63,8 +63,10 @@ TEST_P(DesignFlow, OneLoopCutAndScanWhereNeeded) {
   EXPECT_NE(run2.str().find("# of nonbreakable loops: 0/1\n"), std::string::npos) << run2.str();
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Designs, DesignFlow,
                          testing::Values(tflow{"counter", "$adff", true}, tflow{"accu", "$dffe", false}),
                          [](const auto& info) { return info.param.design; });
+// clang-format on
 
 }  // namespace

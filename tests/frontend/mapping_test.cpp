@@ -18,8 +18,7 @@ namespace {
 // A netlist of module "m": the ports and cells as JSON member lists, the
 // netnames too.
 std::string module(const std::string& ports, const std::string& cells, const std::string& netnames = "") {
-  return R"({"modules":{"m":{"ports":{)" + ports + R"(},"cells":{)" + cells + R"(},"netnames":{)" + netnames +
-         "}}}}";
+  return R"({"modules":{"m":{"ports":{)" + ports + R"(},"cells":{)" + cells + R"(},"netnames":{)" + netnames + "}}}}";
 }
 
 std::string reg(const std::string& name, const std::string& d, const std::string& q) {
@@ -102,7 +101,7 @@ TEST(ConstantInputs, CounterLosesItsConstantOperandAndChecksClean) {
 struct tjoin_case {
   std::string name;
   std::string text;
-  std::size_t joins;              // joins inserted
+  std::size_t joins;               // joins inserted
   std::vector<std::size_t> sizes;  // their input counts, as nl.join_sizes
 };
 
@@ -125,21 +124,24 @@ TEST(Joins, OnePerPortWithSeveralDrivers) {
               two_regs + "," +
                   R"("mx":{"type":"$mux","port_directions":{"A":"input","B":"input","S":"input","Y":"output"},)"
                   R"("connections":{"A":[10,11,"0"],"B":[11,12,13],"S":[3],"Y":[30,31,32]}})"),
-       1, {2}},
-      {"output bus from slices",
-       module(clk + R"(,"y":{"direction":"output","bits":[11,13,"1"]})", two_regs), 1, {2}},
+       1,
+       {2}},
+      {"output bus from slices", module(clk + R"(,"y":{"direction":"output","bits":[11,13,"1"]})", two_regs), 1, {2}},
       {"fanout of one source, sliced",
        module(clk + R"(,"lo":{"direction":"output","bits":[10]},"hi":{"direction":"output","bits":[11]})",
               reg("r0", "[10,11]", "[10,11]")),
-       0, {}},
+       0,
+       {}},
       {"two ports with the same bits share a join",
        module(clk + R"(,"y":{"direction":"output","bits":[11,12]})",
               two_regs + "," + cell("c", "$and", "[11,12]", "[11,12]", "[20,21]")),
-       1, {2}},
+       1,
+       {2}},
       {"a unit input and a register",
        module(clk + R"(,"a":{"direction":"input","bits":[3]},"y":{"direction":"output","bits":[3,10]})",
               reg("r0", "[10]", "[10]")),
-       1, {2}},
+       1,
+       {2}},
       {"more sources than an element has inputs", join_text(300), 3, {2, 45, 255}},
   };
   for (const tjoin_case& c : cases) {
@@ -227,11 +229,13 @@ TEST(SignalNames, GeneratedCellsTakeTheNamesOfTheirSignals) {
        module(clk, reg("$procdff$1", "[10,11]", "[10,11]"), R"("state":{"bits":[10,11]},"st":{"bits":[10,11]})"),
        {{"$procdff$1", "st"}}},
       {"a slice of a wider signal",
-       module(clk, reg("$auto$ff.cc:266:slice$1", "[14,15,16,17]", "[14,15,16,17]") + "," +
-                       reg("$auto$ff.cc:266:slice$2", "[13]", "[13]"),
+       module(clk,
+              reg("$auto$ff.cc:266:slice$1", "[14,15,16,17]", "[14,15,16,17]") + "," +
+                  reg("$auto$ff.cc:266:slice$2", "[13]", "[13]"),
               R"("mem":{"bits":)" + q8 + "}"),
        {{"$auto$ff.cc:266:slice$1", "mem[7:4]"}, {"$auto$ff.cc:266:slice$2", "mem[3]"}}},
-      {"an offset index", module(clk, reg("$procdff$1", "[11]", "[11]"), R"("d":{"bits":[10,11],"offset":8})"),
+      {"an offset index",
+       module(clk, reg("$procdff$1", "[11]", "[11]"), R"("d":{"bits":[10,11],"offset":8})"),
        {{"$procdff$1", "d[9]"}}},
       {"no signal, hidden signals, quoted names",
        module(clk, reg("$procdff$1", "[10]", "[10]") + "," + reg("$procdff$2", "[11]", "[11]"),

@@ -227,16 +227,21 @@ TEST(NetlistImport, MalformedNetlistsAreRejectedWithAReason) {
 TEST(NetlistNames, LongNamesAreShortenedAndStayDistinct) {
   const std::vector<std::string> in = {
       "clk",
-      "$add$/home/designs/b15.v:345$12",     // the directories go: 17 characters
-      "$auto$ff.cc:266:slice$6",             // still too long
-      "$auto$ff.cc:266:slice$7",             // same head
-      "$auto$ff.cc:266:sl~2",                // a name that looks like a shortened one
+      "$add$/home/designs/b15.v:345$12",  // the directories go: 17 characters
+      "$auto$ff.cc:266:slice$6",          // still too long
+      "$auto$ff.cc:266:slice$7",          // same head
+      "$auto$ff.cc:266:sl~2",             // a name that looks like a shortened one
       "a_very_long_signal_name_indeed",
-      "$eq$/x/b15.v:1$1",                    // fits already and is kept whole
+      "$eq$/x/b15.v:1$1",  // fits already and is kept whole
   };
   const std::vector<std::string> want = {
-      "clk", "$add$b15.v:345$12", "$auto$ff.cc:266:sl~1", "$auto$ff.cc:266:sl~3", "$auto$ff.cc:266:sl~2",
-      "a_very_long_signal~4", "$eq$/x/b15.v:1$1",
+      "clk",
+      "$add$b15.v:345$12",
+      "$auto$ff.cc:266:sl~1",
+      "$auto$ff.cc:266:sl~3",
+      "$auto$ff.cc:266:sl~2",
+      "a_very_long_signal~4",
+      "$eq$/x/b15.v:1$1",
   };
   EXPECT_EQ(short_names(in), want);
 }

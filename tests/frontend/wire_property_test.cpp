@@ -40,15 +40,17 @@ void check_flow(const std::string& prefix, const std::string& what) {
   tuua after;
   unsigned seed = 12345;
   std::ostringstream run;
-  ASSERT_EQ(kovrin_run(after, opt.output, run, [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; }),
-            0)
-      << what << "\n" << run.str();
+  ASSERT_EQ(
+      kovrin_run(after, opt.output, run, [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; }), 0)
+      << what << "\n"
+      << run.str();
   std::ostringstream report2;
   r = check_model(after);
   print_check_report(after, r, report2);
   EXPECT_TRUE(r.passed()) << what << " (loop-free)\n" << report2.str();
   std::vector<std::string> lost = lost_wires(before, after);
-  EXPECT_TRUE(lost.empty()) << what << ": " << lost.size() << " wires lost, the first " << (lost.empty() ? "" : lost.front());
+  EXPECT_TRUE(lost.empty()) << what << ": " << lost.size() << " wires lost, the first "
+                            << (lost.empty() ? "" : lost.front());
 }
 
 TEST(WireProperty, GeneratedNetlistsWithSlicedBuses) {
@@ -88,7 +90,9 @@ std::vector<std::string> itc_designs() {
   return d;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Designs, ItcWireProperty, testing::ValuesIn(itc_designs()),
                          [](const auto& info) { return info.param; });
+// clang-format on
 
 }  // namespace

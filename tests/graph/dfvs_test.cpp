@@ -53,7 +53,11 @@ TEST(MinimumFvs, KnownGraphs) {
       {"a ring of 5", 5, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 0}}, false, 1},
       {"two rings sharing 0", 5, {{0, 1}, {1, 0}, {0, 2}, {2, 3}, {3, 0}}, false, 1},
       {"two disjoint 2-cycles", 4, {{0, 1}, {1, 0}, {2, 3}, {3, 2}}, false, 2},
-      {"a complete graph of 4", 4, {{0, 1}, {1, 0}, {0, 2}, {2, 0}, {0, 3}, {3, 0}, {1, 2}, {2, 1}, {1, 3}, {3, 1}, {2, 3}, {3, 2}}, false, 3},
+      {"a complete graph of 4",
+       4,
+       {{0, 1}, {1, 0}, {0, 2}, {2, 0}, {0, 3}, {3, 0}, {1, 2}, {2, 1}, {1, 3}, {3, 1}, {2, 3}, {3, 2}},
+       false,
+       3},
   };
   for (const tcase& c : cases) {
     tfvs_options opt;

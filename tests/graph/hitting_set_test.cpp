@@ -27,7 +27,8 @@ TEST(HittingSet, MatchesExhaustiveSearch) {
     int n = 1 + round % 12;
     std::vector<std::vector<int>> sets(static_cast<std::size_t>(1 + rng() % 15));
     for (auto& s : sets) {
-      for (int k = 0, size = 1 + static_cast<int>(rng() % 4); k < size; ++k) s.push_back(static_cast<int>(rng() % static_cast<unsigned>(n)));
+      for (int k = 0, size = 1 + static_cast<int>(rng() % 4); k < size; ++k)
+        s.push_back(static_cast<int>(rng() % static_cast<unsigned>(n)));
     }
     thitting_set h = minimum_hitting_set(n, sets, tdeadline{});
     ASSERT_TRUE(h.optimal()) << round;

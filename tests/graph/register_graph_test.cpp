@@ -6,9 +6,9 @@
 #include <sstream>
 
 #include "analysis/fewest_scan.h"
+#include "common/scratch.h"
 #include "frontend/import_design.h"
 #include "graph/register_graph.h"
-#include "common/scratch.h"
 
 namespace {
 

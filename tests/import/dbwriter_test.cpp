@@ -62,7 +62,10 @@ TEST(WriteCircuitDB, HeadersCarryNumberAndDate) {
   EXPECT_EQ(r.spj[0].cislo, 17);
   EXPECT_EQ(r.spi[0], 17);
   tpasstr date{};
-  std::memcpy(date.data(), "\x0a" "2024-05-01", 11);  // ended by zero bytes
+  std::memcpy(date.data(),
+              "\x0a"
+              "2024-05-01",
+              11);  // ended by zero bytes
   EXPECT_EQ(r.prv[0].jmeno, date);
   EXPECT_EQ(r.brn[0].jmeno, date);
   EXPECT_EQ(r.spj[0].jmeno, date);
@@ -154,7 +157,11 @@ TEST(WriteCircuitDB, RefusesWhatTheRecordsCannotHold) {
       {"a net too large", [](tcircuitdb& db) { db = fanout(766); }, "766 gates"},
       {"a gate number twice", [](tcircuitdb& db) { db.elements[1].gates.out[0].cislo = 12; }, "gate number 12"},
       {"an element number twice", [](tcircuitdb& db) { db.elements[4].cislo = 2; }, "element number 2"},
-      {"256 inputs", [](tcircuitdb& db) { db.elements[0].gates.in.resize(256, {0, "D"}); }, "255"},
+      {"256 inputs",
+       [](tcircuitdb& db) {
+         db.elements[0].gates.in.resize(256, {0, "D"});
+       },
+       "255"},
       {"a width of 256", [](tcircuitdb& db) { db.gates.in[0].width = 256; }, "width 256"},
       {"a negative width", [](tcircuitdb& db) { db.elements[2].gates.out[0].width = -1; }, "width -1"},
       {"a net listing no gate", [](tcircuitdb& db) { db.nets[3].push_back(99); }, "gate 99"},

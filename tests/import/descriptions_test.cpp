@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "common/scratch.h"
@@ -118,7 +118,8 @@ TEST_F(ParseVhc, KindOfEachRecord) {
 
 TEST_F(ParseVhc, ConditionValuesAreRawText) {
   ASSERT_EQ(parse("element(\"E\", 'C', [[[\"A\",\"Y\"],[\"S\", 0 ],[\"T\",  a b\t],[\"S\",9],[\"U\", ],"
-                  "[\"V\",x\ny],[\"W\"," + s20 + "]]])"),
+                  "[\"V\",x\ny],[\"W\"," +
+                  s20 + "]]])"),
             ERR_OK);
   const tmset expected{{"S", "0 "}, {"T", "a b\t"}, {"U", ""}, {"V", "x\ny"}, {"W", s20}};
   ASSERT_EQ(u.vhc["E"].msv.size(), 1u);
@@ -129,7 +130,8 @@ TEST_F(ParseVhc, ConditionValuesAreRawText) {
 // carriage return is text.
 TEST_F(ParseVhc, CarriageReturnsBeforeLineEndsAreDropped) {
   ASSERT_EQ(parse("element(\"E\", 'C', [[[\"A\",\"Y\"],[\"S\",1\r\n],[\"T\",a\rb],"
-                  "[\"W\"," + std::string(19, 'n') + "\r\n]]])\r\n"),
+                  "[\"W\"," +
+                  std::string(19, 'n') + "\r\n]]])\r\n"),
             ERR_OK);
   const tmset expected{{"S", "1\n"}, {"T", "a\rb"}, {"W", std::string(19, 'n') + "\n"}};
   EXPECT_EQ(u.vhc["E"].msv.at(0).mset, expected);
@@ -137,7 +139,8 @@ TEST_F(ParseVhc, CarriageReturnsBeforeLineEndsAreDropped) {
 
 TEST_F(ParseVhc, NamesOfTwentyCharactersAndBlanksInNames) {
   const std::string n = s20;
-  ASSERT_EQ(parse("element(\"" + n + "\",'T',[[[\"" + n + "\",\"" + n + "\"],[\"" + n + "\",1]], "
+  ASSERT_EQ(parse("element(\"" + n + "\",'T',[[[\"" + n + "\",\"" + n + "\"],[\"" + n +
+                  "\",1]], "
                   "[[\" a b \",\"Y\"],[\"C K\",1]]])\n"),
             ERR_OK);
   EXPECT_EQ(u.vhc, (tvhc{{n, tels{true, false, {{n, n, {{n, "1"}}}, {" a b ", "Y", {{"C K", "1"}}}}}}}));

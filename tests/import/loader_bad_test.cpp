@@ -68,6 +68,7 @@ TEST_P(BrokenDatabase, GivesItsCode) {
 
 void date_byte(tdbbytes& b, tfile f, int i, char c) { b.set8(f, 0, off::jmeno + i, static_cast<std::uint8_t>(c)); }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Headers, BrokenDatabase,
     ::testing::Values(
@@ -88,7 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
         tbad{"gate file shorter than its header", [](tdbbytes& b) { b.file[BRN].resize(40); }, ERR_FORMAT},
         tbad{"index file empty", [](tdbbytes& b) { b.file[SPI].clear(); }, ERR_FORMAT}),
     case_name);
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Files, BrokenDatabase,
     ::testing::Values(tbad{"element file missing", [](tdbbytes& b) { b.present[PRV] = false; }, ERR_OPEN},
@@ -96,7 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
                       tbad{"connection file missing", [](tdbbytes& b) { b.present[SPJ] = false; }, ERR_OPEN},
                       tbad{"index file missing", [](tdbbytes& b) { b.present[SPI] = false; }, ERR_OPEN}),
     case_name);
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Circuit, BrokenDatabase,
     ::testing::Values(
@@ -123,7 +128,9 @@ INSTANTIATE_TEST_SUITE_P(
         tbad{"unit gate's connection past the end",
              [](tdbbytes& b) { b.set32(BRN, kOutGateRec, off::brn_ispoje, 10); }, ERR_FORMAT}),
     case_name);
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Elements, BrokenDatabase,
     ::testing::Values(
@@ -147,7 +154,9 @@ INSTANTIATE_TEST_SUITE_P(
         tbad{"element gate's connection is the header, which lists no gate",
              [](tdbbytes& b) { b.set32(BRN, kMuxBGateRec, off::brn_ispoje, 0); }, ERR_OK}),
     case_name);
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Connections, BrokenDatabase,
     ::testing::Values(
@@ -176,6 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
              ERR_FORMAT},
         tbad{"last count one too large", [](tdbbytes& b) { b.set8(SPJ, kLastNetRec, off::spj_pkam, 1); }, ERR_FORMAT}),
     case_name);
+// clang-format on
 
 // The sample loaded whole, for comparison with what partial loads enter.
 const truua& full_sample() {

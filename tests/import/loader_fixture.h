@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +14,6 @@
 #include <iterator>
 #include <ostream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "common/scratch.h"
@@ -45,8 +45,8 @@ inline void expect_same_load(const truua& a, const truua& b) {
   EXPECT_EQ(a.name, b.name);
   EXPECT_EQ(a.fid, b.fid);
   EXPECT_EQ(a.fdate, b.fdate);
-  for (auto f : {&truua::E, &truua::R, &truua::INV, &truua::PI, &truua::PO, &truua::INP, &truua::OUTP, &truua::CI,
-                 &truua::P}) {
+  for (auto f :
+       {&truua::E, &truua::R, &truua::INV, &truua::PI, &truua::PO, &truua::INP, &truua::OUTP, &truua::CI, &truua::P}) {
     EXPECT_TRUE(a.*f == b.*f);
   }
   for (auto f : {&truua::ELN, &truua::ELT, &truua::GN}) EXPECT_TRUE(a.*f == b.*f);
@@ -113,7 +113,8 @@ struct tdbbytes {
   }
   // Field bytes of record `rec` of a file, `off` bytes into the record.
   void set32(tfile f, std::int64_t rec, int off, std::int32_t v) {
-    for (int i = 0; i < 4; ++i) set8(f, rec, off + i, static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+      set8(f, rec, off + i, static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i)));
   }
   void set8(tfile f, std::int64_t rec, int off, std::uint8_t v) {
     file[f].at(static_cast<std::size_t>(rec * kRecord[f] + off)) = static_cast<char>(v);

@@ -38,6 +38,7 @@ TEST_F(LoadUUA, SampleGivesItsSetsAndRelations) {
   EXPECT_EQ(u.CI, (telset{11}));  // the unit's own CLK is no exception
   EXPECT_EQ(u.P, (telset{10, 11, 12, 20, 21, 22, 23, 30, 31, 40, 41, 42, 50, 51, 52}));
 
+  // clang-format off
   EXPECT_EQ(u.GN, (tgnames{{1, "CLK"}, {2, "EN"}, {3, "BUS"}, {4, "OUT"}, {10, "D"}, {11, "CLK"}, {12, "Q"},
                            {20, "A"}, {21, "B"}, {22, "S"}, {23, "Y"}, {30, "A"}, {31, "Y"}, {40, "IO"},
                            {41, "A"}, {42, "Y"}, {50, "EN"}, {51, "X"}, {52, "Y"}}));
@@ -48,6 +49,7 @@ TEST_F(LoadUUA, SampleGivesItsSetsAndRelations) {
                               {5, {50, 51, 52}}}));
   EXPECT_EQ(u.IPSI, (tidmap{{10, 1}, {11, 1}, {12, 1}, {20, 2}, {21, 2}, {22, 2}, {23, 2}, {30, 3}, {31, 3},
                             {40, 4}, {41, 4}, {42, 4}, {50, 5}, {51, 5}, {52, 5}}));
+  // clang-format on
 
   EXPECT_EQ(u.M, (tpairset{{10, 12}, {20, 23}, {21, 23}, {30, 31}, {50, 51}, {51, 52}}));
 
@@ -62,8 +64,10 @@ TEST_F(LoadUUA, SampleGivesItsSetsAndRelations) {
   EXPECT_EQ(u.C, wires);
   // One net per entry, keyed by its first gate in reading order: the unit's
   // gates come first, then the elements' in file order.
+  // clang-format off
   EXPECT_EQ(u.V, (tidsetmap{{1, {1, 11}}, {2, {2, 22}}, {3, {3, 40}}, {4, {4, 12, 20, 30}}, {10, {10, 23}},
                             {21, {21, 31}}, {41, {41, 42}}, {50, {50, 52}}, {51, {51}}}));
+  // clang-format on
 }
 
 TEST_F(LoadUUA, RebuildsFromScratchOnEveryLoad) {
@@ -162,7 +166,10 @@ TEST_F(LoadUUA, TransfersFromTheDescription) {
     terr code;
     tpairset M;
   } cases[] = {
-      {"one pair per start port, the first", {{"A", "Y", {}}, {"A", "Z", {}}, {"B", "Z", {}}}, ERR_OK, {{1, 4}, {2, 5}}},
+      {"one pair per start port, the first",
+       {{"A", "Y", {}}, {"A", "Z", {}}, {"B", "Z", {}}},
+       ERR_OK,
+       {{1, 4}, {2, 5}}},
       {"bidirectional gate as end and as start", {{"A", "IO", {}}, {"IO", "IO", {}}}, ERR_OK, {{1, 3}, {3, 3}}},
       {"start at an output or an unknown gate is ignored", {{"Y", "Z", {}}, {"Q", "Y", {}}}, ERR_OK, {}},
       {"end at a gate the element lacks", {{"A", "Y", {}}, {"B", "W", {}}}, ERR_INCONSISTENT, {{1, 4}}},
@@ -219,8 +226,8 @@ TEST_F(LoadUUA, ExceptionGatesGoToCiWhateverTheirDirection) {
 // Database edits at the byte level that the writer would not produce.
 TEST_F(LoadUUA, MapsKeepTheFirstValueOfANumberMetTwice) {
   tdbbytes b = tdbbytes::read(write_db(sample_db(), "twice"));
-  b.set32(PRV, 3, off::cislo, 1);   // element 2 (mux) numbered 1 like reg
-  b.set32(BRN, 14, off::cislo, 10); // io.A numbered 10 like reg.D
+  b.set32(PRV, 3, off::cislo, 1);    // element 2 (mux) numbered 1 like reg
+  b.set32(BRN, 14, off::cislo, 10);  // io.A numbered 10 like reg.D
   std::string prefix = scratch("twice-edited");
   b.write(prefix);
   describe_sample(u);
@@ -276,7 +283,7 @@ TEST_F(LoadUUA, GateFileEndingInsideAnElement) {
     const char* type;
     terr code;
   } cases[] = {
-      {"PLAIN", ERR_FORMAT},        // no description: the gate loop meets the end
+      {"PLAIN", ERR_FORMAT},            // no description: the gate loop meets the end
       {"DESCRIBED", ERR_INCONSISTENT},  // the transfer search meets it first
   };
   for (const tcase& c : cases) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -12,7 +13,6 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace std::string_literals;
@@ -63,7 +63,9 @@ struct tkind<tprvek> {
     tprvek p;
     p.cislo = 0x04030201;
     p.jmeno = passtr("\x06inst_1\0zz"s);
-    p.typ = passtr("\x03" "DFFqq");
+    p.typ = passtr(
+        "\x03"
+        "DFFqq");
     p.tzhat = {'a', 'b', 'c', 'd', 'e', 'f'};
     p.pvst = 7;
     p.pvsvy = 8;
@@ -79,7 +81,9 @@ struct tkind<tprvek> {
     return tlayout(71)
         .le(0, 0x04030201, 4)
         .raw(4, "\x06inst_1\0zz"s)
-        .raw(25, "\x03" "DFFqq")
+        .raw(25,
+             "\x03"
+             "DFFqq")
         .raw(46, "abcdef")
         .le(52, 7, 1)
         .le(53, 8, 1)
@@ -102,7 +106,10 @@ struct tkind<tbrana> {
   static tbrana value() {
     tbrana b;
     b.cislo = -2;
-    b.jmeno = passtr("\x03" "CLK" + std::string(17, 'x'));
+    b.jmeno = passtr(
+        "\x03"
+        "CLK" +
+        std::string(17, 'x'));
     b.typ = 3;
     b.iprvku = 0x11223344;
     b.sspoje = 0x84;
@@ -114,7 +121,10 @@ struct tkind<tbrana> {
   static tbytes bytes() {
     return tlayout(41)
         .raw(0, "\xfe\xff\xff\xff")
-        .raw(4, "\x03" "CLK" + std::string(17, 'x'))
+        .raw(4,
+             "\x03"
+             "CLK" +
+                 std::string(17, 'x'))
         .le(25, 3, 1)
         .le(26, 0x11223344, 4)
         .le(30, 0x84, 1)
@@ -377,7 +387,11 @@ TEST(StoredText, ToString) {
     std::string text;
   };
   const tcase cases[] = {
-      {0, ""}, {1, "a"}, {19, chars.substr(0, 19)}, {20, chars.substr(0, 20)}, {21, chars.substr(0, 20)},
+      {0, ""},
+      {1, "a"},
+      {19, chars.substr(0, 19)},
+      {20, chars.substr(0, 20)},
+      {21, chars.substr(0, 20)},
       {255, chars.substr(0, 20)},
   };
   for (const tcase& c : cases) {
@@ -394,8 +408,7 @@ TEST(StoredText, FromString) {
     std::size_t chars, size, length;  // length: the stored length byte
   };
   const tcase cases[] = {
-      {300, 21, 20}, {21, 21, 20}, {20, 21, 20}, {3, 21, 3},  {0, 21, 0},
-      {300, 300, 255}, {255, 300, 255}, {5, 1, 0},
+      {300, 21, 20}, {21, 21, 20}, {20, 21, 20}, {3, 21, 3}, {0, 21, 0}, {300, 300, 255}, {255, 300, 255}, {5, 1, 0},
   };
   for (const tcase& c : cases) {
     std::string text(c.chars, ' ');

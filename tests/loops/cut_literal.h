@@ -150,7 +150,8 @@ inline void rewire(tuua& u, tid port1, tid port2, tid np1, tid np2, tid np3, std
 }
 
 inline void cut_loops(tuua& u, const tro& loopscut, const trandom& rnd, std::ostream& out) {
-  out << "Preparing new register and his ports... " << "\n";
+  out << "Preparing new register and his ports... "
+      << "\n";
   std::int64_t newregister = u.E.empty() ? 1 : std::int64_t{*u.E.rbegin()} + 1;
   std::int64_t newport1 = u.P.empty() ? 1 : std::int64_t{*u.P.rbegin()} + 1;
   std::int64_t newport2 = newport1 + 1;
@@ -160,7 +161,8 @@ inline void cut_loops(tuua& u, const tro& loopscut, const trandom& rnd, std::ost
     out << "R" << newregister << "(" << newport1 << "," << newport2 << "," << newport3 << ")-";
     std::size_t n = seq.size();
     if (n < 2) {
-      out << "connection error, cannot be break here!!" << "\n";
+      out << "connection error, cannot be break here!!"
+          << "\n";
       continue;
     }
     std::size_t x;
@@ -174,7 +176,8 @@ inline void cut_loops(tuua& u, const tro& loopscut, const trandom& rnd, std::ost
     tid port1 = seq[x], port2 = seq[x + 1];
     out << "Br.conn.(" << port1 << "," << port2 << ") ";
     if (!u.C.contains(tpair{port1, port2})) {
-      out << "connection error, cannot be break here!!" << "\n";
+      out << "connection error, cannot be break here!!"
+          << "\n";
       continue;
     }
     // The new node of step 4, and one for the clock when its port lies on
@@ -199,7 +202,8 @@ inline void cut_loops(tuua& u, const tro& loopscut, const trandom& rnd, std::ost
     const bool on_node = clockport != 0 && (clockport == port2 || GetNode(u, clockport) != 0);
     const int nodes_needed = on_node ? 1 : 2;
     if (newregister > NOPATH || newport3 > NOPATH || maxnode > NOPATH - nodes_needed) {
-      out << "identifiers exhausted, cannot insert a register here!!" << "\n";
+      out << "identifiers exhausted, cannot insert a register here!!"
+          << "\n";
       continue;
     }
     regadds++;
@@ -214,7 +218,8 @@ inline void cut_loops(tuua& u, const tro& loopscut, const trandom& rnd, std::ost
     out << name << "),";
     out << "ELT(";
     u.ELT.insert({reg, "xdff"});
-    out << "xdff" << "),";
+    out << "xdff"
+        << "),";
     out << "INP(" << np1 << "),";
     u.INP.insert(np1);
     out << "OUTP(" << np2 << "),";

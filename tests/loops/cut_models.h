@@ -21,7 +21,9 @@ struct tdraws {
   std::shared_ptr<int> calls = std::make_shared<int>(0);
 
   trandom source() const {
-    return [v = values, calls = calls]() { return *calls < static_cast<int>(v.size()) ? v[(*calls)++] : ((*calls)++, 0u); };
+    return [v = values, calls = calls]() {
+      return *calls < static_cast<int>(v.size()) ? v[(*calls)++] : ((*calls)++, 0u);
+    };
   }
 };
 
@@ -86,7 +88,8 @@ inline void random_model(unsigned seed, tshape shape, tuua& u, tro& list) {
   const tid nports = shape.ports > 0 ? shape.ports : 4 + pick(30);
   const tid base = odd && chance(5) ? NOPATH - 12 - nports : 0;  // identifiers near the top
   auto port = [&] { return base + 1 + pick(nports); };
-  const tid ninp = odd && chance(40) ? nports - 1 - pick(std::min<tid>(nports - 1, 8)) : nports;  // the rest lie beyond P
+  const tid ninp =
+      odd && chance(40) ? nports - 1 - pick(std::min<tid>(nports - 1, 8)) : nports;  // the rest lie beyond P
 
   if (!(odd && chance(5))) {
     tid nel = 1 + pick(6);

@@ -34,8 +34,9 @@ TEST(CutOutput, Name) {
 class CutWrite : public testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("cut_output_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                       "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir =
+        fs::temp_directory_path() / ("cut_output_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                     "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
@@ -60,8 +61,8 @@ TEST_F(CutWrite, FileThatCannotBeCreated) {
   std::ostringstream out;
   const std::string nunit = (dir / "missing" / "unit.ufm").string();
   EXPECT_EQ(write_output(u, nunit, out), 2);
-  EXPECT_EQ(out.str(), "Writing file (" + (dir / "missing" / "unit_noloop.ufm").string() +
-                           ") ERROR: Unable to create file\n\n");
+  EXPECT_EQ(out.str(),
+            "Writing file (" + (dir / "missing" / "unit_noloop.ufm").string() + ") ERROR: Unable to create file\n\n");
 }
 
 // The cases the cutting must not turn into an unreadable model: a cut port

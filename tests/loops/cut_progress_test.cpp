@@ -68,9 +68,25 @@ TEST(CutIndex, ByLoopLengthAndDraw) {
     unsigned draw;
     tid port1;  // the cut is (port1, port1 + 1); the loop is 1..n
   } cases[] = {
-      {2, 0, 1},  {2, 7, 1},  {3, 5, 1},  {4, 0, 1},  {4, 1, 3},  {4, 6, 1},           {5, 3, 3},
-      {6, 0, 3},  {6, 9, 3},  {7, 4, 3},  {8, 0, 3},  {8, 1, 5},  {9, 3, 5},           {10, 2, 7},
-      {11, 5, 7}, {20, 7, 17}, {4, 4294967295u, 3}, {8, 4294967295u, 5}, {10, 4294967295u, 3},
+      {2, 0, 1},
+      {2, 7, 1},
+      {3, 5, 1},
+      {4, 0, 1},
+      {4, 1, 3},
+      {4, 6, 1},
+      {5, 3, 3},
+      {6, 0, 3},
+      {6, 9, 3},
+      {7, 4, 3},
+      {8, 0, 3},
+      {8, 1, 5},
+      {9, 3, 5},
+      {10, 2, 7},
+      {11, 5, 7},
+      {20, 7, 17},
+      {4, 4294967295u, 3},
+      {8, 4294967295u, 5},
+      {10, 4294967295u, 3},
   };
   for (const tcase& c : cases) {
     tuua u = chain(c.n);
@@ -196,7 +212,7 @@ TEST(CutRegister, OneNodeLeftIsEnoughWhenTheClockHasANode) {
 TEST(CutRegister, EntersTheRegisterAndItsPorts) {
   tuua u = chain(3);
   u.WIDTH[1] = 16;
-  u.GN[5] = "old";        // names, widths and PSI entries keep their values
+  u.GN[5] = "old";  // names, widths and PSI entries keep their values
   u.WIDTH[6] = 3;
   u.ELT[2] = "kept";
   cut(u, cutlist({{1, 2}}), seeded(1));

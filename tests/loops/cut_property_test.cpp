@@ -135,7 +135,8 @@ TEST_F(CutProperty, SecondRunFindsNoLoopLeft) {
     std::string t1 = run(first, seed, rc);
     ASSERT_EQ(rc, 0) << t1;
     ASSERT_NE(t1.find("# of nonbreakable loops: " + std::to_string(nloops) + "/"), std::string::npos)
-        << "seed " << seed << "\n" << t1;
+        << "seed " << seed << "\n"
+        << t1;
 
     const std::string second = (dir / ("u" + std::to_string(seed) + "_noloop.ufm")).string();
     std::string t2 = run(second, seed, rc);
@@ -143,8 +144,7 @@ TEST_F(CutProperty, SecondRunFindsNoLoopLeft) {
     if (t1.find("connection error") != std::string::npos) continue;  // a loop was left uncut
     ++checked;
     EXPECT_NE(t2.find("# of nonbreakable loops: 0/"), std::string::npos) << "seed " << seed << "\n" << t1 << t2;
-    EXPECT_NE(t2.find("# of nonbreakable virtual loops: 0/"), std::string::npos)
-        << "seed " << seed << "\n" << t1 << t2;
+    EXPECT_NE(t2.find("# of nonbreakable virtual loops: 0/"), std::string::npos) << "seed " << seed << "\n" << t1 << t2;
   }
   EXPECT_GT(checked, 75) << "most generated units have every loop cut";
 }

@@ -57,9 +57,7 @@ TEST(CutSafeWrite, FailedWriteKeepsTheOldOutput) {
   std::string transcript;
   ASSERT_EQ(run(unit, transcript), 0);
   const std::string good = read_file(out);
-  {
-    std::ofstream(out) << "old";
-  }
+  { std::ofstream(out) << "old"; }
   EXPECT_EQ(with_file_size_limit(good.size() / 2, [&] { return run(unit, transcript); }), 2);
   EXPECT_NE(transcript.find("ERROR: Unable to write to file"), std::string::npos) << transcript;
   EXPECT_EQ(read_file(out), "old");

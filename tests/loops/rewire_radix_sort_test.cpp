@@ -18,7 +18,8 @@ struct trec {
 };
 
 TEST(RadixSort, PairKeysKeepThePairOrder) {
-  const tpair ordered[] = {{INT32_MIN, 5}, {-3, INT32_MAX}, {-1, -1}, {0, INT32_MIN}, {0, 0}, {7, -2}, {7, 9}, {INT32_MAX, 0}};
+  const tpair ordered[] = {{INT32_MIN, 5}, {-3, INT32_MAX}, {-1, -1}, {0, INT32_MIN},
+                           {0, 0},         {7, -2},         {7, 9},   {INT32_MAX, 0}};
   for (std::size_t i = 0; i + 1 < std::size(ordered); ++i) {
     EXPECT_LT(radix_key(ordered[i]), radix_key(ordered[i + 1])) << i;
   }
@@ -29,9 +30,7 @@ TEST(RadixSort, SameAsStableSort) {
   for (std::size_t n : {0, 1, 2, 511, 512, 513, 5000, 100000}) {
     for (int spread : {3, 1000, 0}) {  // 0: any 32-bit value
       std::vector<trec> v(n);
-      auto port = [&] {
-        return spread == 0 ? static_cast<tid>(rng()) : static_cast<tid>(rng() % spread) - spread / 3;
-      };
+      auto port = [&] { return spread == 0 ? static_cast<tid>(rng()) : static_cast<tid>(rng() % spread) - spread / 3; };
       for (std::uint32_t i = 0; i < n; ++i) v[i] = {{port(), port()}, i};
       std::vector<trec> want = v;
       std::stable_sort(want.begin(), want.end(), [](const trec& a, const trec& b) { return a.key < b.key; });

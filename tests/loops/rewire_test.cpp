@@ -38,16 +38,29 @@ class Rewire : public testing::Test {
 TEST_F(Rewire, ConnectionsOfTheCutPairOnly) {
   u.C = {{40, 41}, {41, 40}};
   cut_40_41();
-  EXPECT_TRUE(u.C == (tpairset{{40, 101}, {41, 101}, {41, 102}, {101, 40}, {101, 41}, {101, 101}, {102, 41},
-                               {102, 102}, {103, 103}}));
+  EXPECT_TRUE(
+      u.C ==
+      (tpairset{{40, 101}, {41, 101}, {41, 102}, {101, 40}, {101, 41}, {101, 101}, {102, 41}, {102, 102}, {103, 103}}));
 }
 
 // Pairs into port1 and out of it are copied to D; pairs of port2 are dropped.
 TEST_F(Rewire, ConnectionsOfTheCutPorts) {
   u.C = {{40, 41}, {41, 40}, {7, 40}, {40, 8}, {9, 41}, {41, 10}, {11, 12}};
   cut_40_41();
-  EXPECT_TRUE(u.C == (tpairset{{7, 40}, {7, 101}, {11, 12}, {40, 8}, {40, 101}, {41, 101}, {41, 102}, {101, 8},
-                               {101, 40}, {101, 41}, {101, 101}, {102, 41}, {102, 102}, {103, 103}}));
+  EXPECT_TRUE(u.C == (tpairset{{7, 40},
+                               {7, 101},
+                               {11, 12},
+                               {40, 8},
+                               {40, 101},
+                               {41, 101},
+                               {41, 102},
+                               {101, 8},
+                               {101, 40},
+                               {101, 41},
+                               {101, 101},
+                               {102, 41},
+                               {102, 102},
+                               {103, 103}}));
 }
 
 TEST_F(Rewire, RelationI) {

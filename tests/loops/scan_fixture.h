@@ -11,8 +11,7 @@
 namespace scanfx {
 
 // Adds element `e` with its input and output ports, a register when `reg`.
-inline void element(tuua& u, tid e, std::initializer_list<tid> in, std::initializer_list<tid> out,
-                    bool reg = false) {
+inline void element(tuua& u, tid e, std::initializer_list<tid> in, std::initializer_list<tid> out, bool reg = false) {
   u.E.insert(e);
   if (reg) u.R.insert(e);
   telset& ports = u.PSI[e];

@@ -18,9 +18,9 @@ TEST(PortOwners, AnswersAsTheWalkOverPsi) {
   const std::vector<tidsetmap> cases = {
       {},
       {{3, {}}},
-      {{1, {10, 11}}, {2, {11, 12}}, {4, {9}}, {7, {}}},                // dense, a shared port
-      {{1, {5, 2000000000}}, {2, {5, 123456789}}, {3, {-7, 1}}},       // far apart: no table
-      {{2, {-3, -2}}, {5, {-2, 0, 4}}},                                 // numbers below 1
+      {{1, {10, 11}}, {2, {11, 12}}, {4, {9}}, {7, {}}},          // dense, a shared port
+      {{1, {5, 2000000000}}, {2, {5, 123456789}}, {3, {-7, 1}}},  // far apart: no table
+      {{2, {-3, -2}}, {5, {-2, 0, 4}}},                           // numbers below 1
   };
   for (const tidsetmap& PSI : cases) {
     const tportowners owners(PSI);

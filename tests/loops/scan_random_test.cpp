@@ -25,8 +25,8 @@ struct tshape {
   int ports;
   int elements;
   int paths;
-  int maxlen;       // longest consistent sequence
-  bool odd_ids;     // ids 0 and -1 as well
+  int maxlen;    // longest consistent sequence
+  bool odd_ids;  // ids 0 and -1 as well
 };
 
 class tgenerator {
@@ -198,9 +198,11 @@ TEST(RandomModelsLarge, ElementPathsByThreadsAsByOne) {
       for (telementpaths::tindex i = 0; i < static_cast<telementpaths::tindex>(one.size()); ++i) {
         ASSERT_EQ(many.element(i), one.element(i));
         const auto a = one.steps(i), b = many.steps(i);
-        ASSERT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
-          return x.entry == y.entry && x.forward == y.forward && x.backward == y.backward;
-        })) << "seed " << seed << ", element " << one.element(i) << ", " << threads << " threads";
+        ASSERT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                               [](const auto& x, const auto& y) {
+                                 return x.entry == y.entry && x.forward == y.forward && x.backward == y.backward;
+                               }))
+            << "seed " << seed << ", element " << one.element(i) << ", " << threads << " threads";
       }
       for (std::uint32_t e = 0; e < ro.entries().size(); ++e) {
         ASSERT_EQ(many.owner_first(e), one.owner_first(e));
@@ -210,11 +212,13 @@ TEST(RandomModelsLarge, ElementPathsByThreadsAsByOne) {
   }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Shapes, RandomModels,
                          testing::Values(tbatch{"Tiny", {6, 3, 8, 4, false}, 4000},
                                          tbatch{"Small", {14, 6, 25, 6, false}, 4000},
                                          tbatch{"OddIds", {10, 4, 20, 5, true}, 3000},
                                          tbatch{"Medium", {60, 20, 150, 8, false}, 400}),
                          [](const testing::TestParamInfo<tbatch>& info) { return std::string(info.param.name); });
+// clang-format on
 
 }  // namespace

@@ -95,8 +95,8 @@ inline void scan_virtual_loops(tuua& uua, tro& loopscut, std::ostream& out) {
                 }
               }
               loopscut.insert({k, pomseq});
-              out << "R" << r << " E" << processing << (forward ? " -> RO>(" : " -> revRO>(") << pathfromport
-                  << "," << far << "):";
+              out << "R" << r << " E" << processing << (forward ? " -> RO>(" : " -> revRO>(") << pathfromport << ","
+                  << far << "):";
               print_seq(out, pomseq);
               out << ";\n";
               ++vloops;

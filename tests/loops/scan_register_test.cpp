@@ -53,6 +53,7 @@ TEST_P(RegisterScan, PrintsAndCutsTheLoopsOfTheRegister) {
 
 const tpair k3130{31, 30};
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, RegisterScan,
     testing::Values(
@@ -93,6 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
               "1/2",
               {{k3130, {}}}}),
     [](const testing::TestParamInfo<tcase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(RegisterScanModel, NoRegistersGivesZeroCounts) {
   tuua u;
@@ -132,14 +134,18 @@ TEST(RegisterScanModel, RegisterPortsFollowTheFirstOwner) {
     const char* counts;
   };
   const towner cases[] = {
-      {"shared with a smaller register", [](tuua& u) {
+      {"shared with a smaller register",
+       [](tuua& u) {
          u.PSI[5] = {40};
          u.R.insert(5);
-       }, "0/1"},
-      {"shared with a greater register", [](tuua& u) {
+       },
+       "0/1"},
+      {"shared with a greater register",
+       [](tuua& u) {
          u.PSI[20] = {40};
          u.R.insert(20);
-       }, "1/1"},
+       },
+       "1/1"},
       {"unowned port with 0 in R", [](tuua& u) { u.R.insert(0); }, "0/1"},
   };
   for (const towner& c : cases) {

@@ -52,6 +52,7 @@ TEST_P(VirtualScan, Transcript) {
   EXPECT_EQ(ref, u);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, VirtualScan,
     testing::Values(
@@ -163,6 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
               {},
               "done.\n# of nonbreakable virtual loops: 0/1\n"}),
     [](const testing::TestParamInfo<tcase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 // Register 3 (Q 10, D 19) reaches 12 with the chain 10,40; the path 19..41
 // walked backward from 12 closes the loop.

@@ -44,7 +44,10 @@ TEST(CheckValidity, FirstFailingTestDecides) {
       {"port 0", [](tuua& u) { u.P.insert(0); }, ERR_GATE_IDX},
       {"negative port", [](tuua& u) { u.P.insert(-2147483647 - 1); }, ERR_GATE_IDX},
       // only E and P are checked for their numbers
-      {"other sets with 0", [](tuua& u) { u.INP.insert(0), u.R.insert(-1), u.C.insert({0, 0}), u.PI.insert(0); },
+      {"other sets with 0",
+       [](tuua& u) {
+         u.INP.insert(0), u.R.insert(-1), u.C.insert({0, 0}), u.PI.insert(0);
+       },
        ERR_OK},
       {"no elements, no ports", [](tuua& u) { u.E.clear(), u.P.clear(); }, ERR_OK},
   };

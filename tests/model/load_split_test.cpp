@@ -107,7 +107,8 @@ TEST(LoadSplit, ReadersShareALongSection) {
     std::string t = "$DELTA: ";
     for (int i = 1; i <= n; ++i) {
       if (i == n * 7 / 10) t += extra_at_70;
-      t += std::to_string(i) + "," + std::to_string(i % 5 + 1) + "-" + (i % 4 == 0 ? std::string("i") : std::to_string(i)) + ";";
+      t += std::to_string(i) + "," + std::to_string(i % 5 + 1) + "-" +
+           (i % 4 == 0 ? std::string("i") : std::to_string(i)) + ";";
     }
     return t + ".\n";
   };

@@ -2,11 +2,11 @@
 // and what the model holds afterwards.
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <functional>
+#include <string>
 
 #include "model_testing.h"
 
@@ -40,6 +40,7 @@ TEST(LoadSections, EachKeyFillsTheFieldOfItsName) {
     std::string value;
     std::function<void(tuua&)> expect;
   };
+  // clang-format off
   const tcase cases[] = {
       {"NAME", "\"D\"", [](tuua& u) { u.name = "D"; }},
       {"E", "3,7,.", [](tuua& u) { u.E = {3, 7}; }},
@@ -72,6 +73,7 @@ TEST(LoadSections, EachKeyFillsTheFieldOfItsName) {
       {"TIR", "20-1,.;.", [](tuua& u) { u.TIR = {{20, {1}}}; }},
       {"TOR", "21-1,.;.", [](tuua& u) { u.TOR = {{21, {1}}}; }},
       {"SCAN", "22,.", [](tuua& u) { u.SCAN = {22}; }},
+      // clang-format on
   };
   static_assert(std::size(cases) == 31);
   for (const tcase& c : cases) {
@@ -112,9 +114,9 @@ TEST(LoadSections, HandWrittenFileInFreeOrder) {
   want.TDR = {{3, {}}};
   want.SCAN = {1};
   EXPECT_TRUE(r.model == want) << describe_difference(r.model, want);
-  EXPECT_EQ(r.out, listing({"NAME", "E", "R", "INV", "UNUSED", "ELN", "ELT", "PI", "PO", "INP", "OUTP",
-                            "CI", "P", "GN", "WIDTH", "PSI", "V", "MI", "C", "M", "I", "II", "E", "EG",
-                            "PG", "CG", "RO", "DELTA", "TDR", "TRV", "TIR", "TOR", "SCAN", "notes"}));
+  EXPECT_EQ(r.out, listing({"NAME", "E",  "R",     "INV",   "UNUSED", "ELN", "ELT", "PI",  "PO",   "INP",  "OUTP", "CI",
+                            "P",    "GN", "WIDTH", "PSI",   "V",      "MI",  "C",   "M",   "I",    "II",   "E",    "EG",
+                            "PG",   "CG", "RO",    "DELTA", "TDR",    "TRV", "TIR", "TOR", "SCAN", "notes"}));
 }
 
 TEST(LoadSections, ListsEveryKeyMetAndNothingBeforeAFailedStart) {
@@ -166,7 +168,7 @@ TEST(LoadSections, KeysAreComparedExactly) {
   struct tcase {
     std::string text;  // added to every section but E
     terr code;
-    std::string key;   // as listed
+    std::string key;  // as listed
     telset E;
   };
   const tcase cases[] = {
@@ -284,7 +286,7 @@ TEST(LoadSections, OutOfRangeNumbersAreNoNumbers) {
       {"$E: 1,4294967296,.", ERR_FORMAT},  // would wrap to 0
       {"$E: 1,4294967297,.", ERR_FORMAT},  // would wrap to 1
       {"$E: 1,99999999999999999999,.", ERR_FORMAT},
-      {"$E: 1,4294967297.", ERR_OK},       // a dropped last entry: no error
+      {"$E: 1,4294967297.", ERR_OK},  // a dropped last entry: no error
       {"$WIDTH: 1-4294967304;.", ERR_FORMAT},
       {"$DELTA: 1,2-4294967296;.", ERR_FORMAT},
       {"$DELTA: 1,2-2147483648;.", ERR_FORMAT},
@@ -293,8 +295,9 @@ TEST(LoadSections, OutOfRangeNumbersAreNoNumbers) {
   };
   for (const tcase& c : cases) {
     EXPECT_EQ(load_text(sections_except() + c.text).code, c.code) << c.text;
-    EXPECT_EQ(load_text(c.text + "\n" + sections_except({std::string_view(c.text).substr(1, c.text.find(':') - 1)})).code,
-              c.code)
+    EXPECT_EQ(
+        load_text(c.text + "\n" + sections_except({std::string_view(c.text).substr(1, c.text.find(':') - 1)})).code,
+        c.code)
         << c.text << " first";
   }
   auto r = load_text(sections_except() + "$E: 1,4294967297.");
@@ -313,7 +316,9 @@ TEST(LoadSections, ByteTwentySix) {
       {"$\x1a: 1,.", ERR_FORMAT},
       {"$E: \x1a,.", ERR_FORMAT},
       {"$E: 1\x1a,.", ERR_OK},
-      {"$NAME: \"a\x1a" "b\"", ERR_OK},
+      {"$NAME: \"a\x1a"
+       "b\"",
+       ERR_OK},
       {"$X: \x1a $E: 1,.", ERR_OK},
       {"# \x1a\n", ERR_OK},
       {"$E: 1,.\x1a", ERR_FORMAT},
@@ -322,8 +327,12 @@ TEST(LoadSections, ByteTwentySix) {
     auto r = load_text(sections_except() + c.text);
     EXPECT_EQ(r.code, c.code) << c.text;
   }
-  auto r = load_text(sections_except() + "$NAME: \"a\x1a" "b\"");
-  EXPECT_EQ(r.model.name, "a\x1a" "b");
+  auto r = load_text(sections_except() +
+                     "$NAME: \"a\x1a"
+                     "b\"");
+  EXPECT_EQ(r.model.name,
+            "a\x1a"
+            "b");
   // at the very start, before any section
   EXPECT_EQ(load_text("\x1a" + sections_except()).code, ERR_FORMAT);
 }

@@ -157,7 +157,8 @@ TEST(MalformedFiles, EveryTruncationOfAValidModel) {
     std::size_t lean = n;  // the prefix without its trailing white space
     while (lean > first && std::string_view(" \n").find(text[lean - 1]) != std::string_view::npos) --lean;
     terr want = ERR_FORMAT;
-    if (lean >= last) want = ERR_OK;
+    if (lean >= last)
+      want = ERR_OK;
     else if (n <= first || std::find(ends.begin(), ends.end(), lean) != ends.end() ||
              std::find(name_stops.begin(), name_stops.end(), n) != name_stops.end())
       want = ERR_INCOMPLETE;

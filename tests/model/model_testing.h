@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,7 +15,6 @@
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 #include "common/scratch.h"
 #include "model/uua.h"
@@ -22,14 +22,15 @@
 namespace ufm_test {
 
 // Calls F(field) for every field of tuua, in declaration order.
-#define UFM_TUUA_FIELDS(F)                                                                                       \
-  F(name) F(E) F(INP) F(OUTP) F(CI) F(PI) F(PO) F(P) F(R) F(INV) F(SCAN) F(C) F(M) F(I) F(II) F(RO) F(MI)       \
-      F(DELTA) F(V) F(TDR) F(TRV) F(TIR) F(TOR) F(PSI) F(ELN) F(ELT) F(GN) F(EG) F(PG) F(CG) F(WIDTH)
+#define UFM_TUUA_FIELDS(F)                                                                                             \
+  F(name)                                                                                                              \
+  F(E) F(INP) F(OUTP) F(CI) F(PI) F(PO) F(P) F(R) F(INV) F(SCAN) F(C) F(M) F(I) F(II) F(RO) F(MI) F(DELTA) F(V) F(TDR) \
+      F(TRV) F(TIR) F(TOR) F(PSI) F(ELN) F(ELT) F(GN) F(EG) F(PG) F(CG) F(WIDTH)
 
 // The 31 section keys in the order in which the writer puts them.
 inline constexpr std::string_view kKeys[] = {
-    "NAME", "E",  "R",  "INV", "ELN", "ELT", "PI",  "PO",    "INP", "OUTP", "GN",  "WIDTH", "PSI", "CI",  "P", "V",
-    "MI",   "C",  "M",  "I",   "II",  "EG",  "PG",  "CG",    "RO",  "DELTA", "TDR", "TRV",  "TIR", "TOR", "SCAN"};
+    "NAME", "E", "R", "INV", "ELN", "ELT", "PI", "PO", "INP", "OUTP",  "GN",  "WIDTH", "PSI", "CI",  "P",   "V",
+    "MI",   "C", "M", "I",   "II",  "EG",  "PG", "CG", "RO",  "DELTA", "TDR", "TRV",   "TIR", "TOR", "SCAN"};
 
 inline std::string scratch_path(std::string_view name) { return (tscratch::dir() / name).string(); }
 
@@ -188,9 +189,12 @@ class trandom_model {
     std::string s;
     for (int n = pick(0, 8); n > 0; --n) {
       int kind = pick(0, 3);
-      if (kind == 0) s += awkward[static_cast<std::size_t>(pick(0, awkward.size() - 1))];
-      else if (kind == 1) s += static_cast<char>(pick(0, 255));
-      else s += static_cast<char>(pick('a', 'z'));
+      if (kind == 0)
+        s += awkward[static_cast<std::size_t>(pick(0, awkward.size() - 1))];
+      else if (kind == 1)
+        s += static_cast<char>(pick(0, 255));
+      else
+        s += static_cast<char>(pick('a', 'z'));
     }
     return s;
   }

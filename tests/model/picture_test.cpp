@@ -44,7 +44,8 @@ TEST(Picture, ElementsAndWiresInTheirDirection) {
   std::string d = dot_of(small_unit(), 300);
   EXPECT_EQ(d.rfind("digraph \"u\\\"1\" {", 0), 0u) << d;
   EXPECT_NE(d.find("e1 [shape=ellipse,label=\"g\\nand2\"]"), std::string::npos) << d;
-  EXPECT_NE(d.find("e2 [shape=box,style=filled,fillcolor=\"#9fd3f5\",penwidth=2,label=\"r\\ndff\"]"), std::string::npos);
+  EXPECT_NE(d.find("e2 [shape=box,style=filled,fillcolor=\"#9fd3f5\",penwidth=2,label=\"r\\ndff\"]"),
+            std::string::npos);
   EXPECT_NE(d.find("e3 [shape=box,style=filled,fillcolor=\"#ffc857\",label=\"Rx1\\nxdff\"]"), std::string::npos);
   for (const char* arrow : {"i10 -> e1;", "e1 -> e2;", "e2 -> e1;", "e2 -> o11;"}) {
     EXPECT_NE(d.find(arrow), std::string::npos) << arrow << "\n" << d;

@@ -34,8 +34,9 @@ TEST(RoundTrip, HandMadeModel) { expect_round_trip(sample_model(), "sample"); }
 
 TEST(RoundTrip, AwkwardTexts) {
   tuua u;
-  const std::string texts[] = {"", "\"", "\"\"", "\"a\"", "a\"\"b", "#", "$", "$$", "$E: 1,.", "\n",
-                               "\r\n", " ", ",=-;:.", std::string("\0", 1), "\x1a", "\xff\xfe", "i", "."};
+  const std::string texts[] = {"",     "\"",       "\"\"", "\"a\"", "a\"\"b", "#",      "$",
+                               "$$",   "$E: 1,.",  "\n",   "\r\n",  " ",      ",=-;:.", std::string("\0", 1),
+                               "\x1a", "\xff\xfe", "i",    "."};
   tid k = 1;
   for (const std::string& t : texts) {
     u.GN[k] = t;

@@ -109,12 +109,21 @@ TEST(GetToken, RunsToTheNextSeparator) {
       {"a b\n# c\n;", true, "a b\n# c\n", ";"},
       {"1 # note, more\n,", true, "1 # note", ", more\n,"},
       {"i ;", true, "i ", ";"},
-      {"a\x1a" "b.", true, "a\x1a" "b", "."},
+      {"a\x1a"
+       "b.",
+       true,
+       "a\x1a"
+       "b",
+       "."},
       {std::string("a\0b-", 4), true, std::string("a\0b", 3), "-"},
       // nothing that can start a token: the character is put back
       {",x", false, "", ",x"},
       {"  .x", false, "", ".x"},
-      {"\x1a" "abc,", false, "", "\x1a" "abc,"},
+      {"\x1a"
+       "abc,",
+       false, "",
+       "\x1a"
+       "abc,"},
       {"", false, "", ""},
       {"   # c", false, "", ""},
       // a token that runs into the end of the input is not read

@@ -1,22 +1,22 @@
 // The writer's exact layout and its result codes.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <algorithm>
 #include <charconv>
 #include <functional>
 #include <map>
 #include <string>
-#include <sys/resource.h>
-#include <sys/stat.h>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
+#include "common/output_limits.h"
 #include "model/long_list.h"
 #include "model/writer.h"
-#include "common/output_limits.h"
 #include "model_testing.h"
 
 namespace {
@@ -201,6 +201,7 @@ TEST(Writer, ValuesAreNotChecked) {
     std::function<void(tuua&)> set;
     std::string line;
   };
+  // clang-format off
   const tcase cases[] = {
       {[](tuua& u) { u.E = {-5, 0, 3}; }, "\n$E: -5,0,3,.\n"},
       {[](tuua& u) { u.WIDTH = {{1, 0}, {2, -8}}; }, "\n$WIDTH: 1-0;2--8;.\n"},
@@ -208,6 +209,7 @@ TEST(Writer, ValuesAreNotChecked) {
       {[](tuua& u) { u.C = {{-2147483647 - 1, 1}}; }, "\n$C: -2147483648,1;.\n"},
       {[](tuua& u) { u.RO.insert({{1, 2}, {1, 0, 2}}); }, "\n$RO: 1,2-1,0,2,.;.\n"},
   };
+  // clang-format on
   for (const tcase& c : cases) {
     tuua u;
     c.set(u);
@@ -262,8 +264,9 @@ TEST(Writer, WritingTwiceGivesTheSameBytes) {
 // ones and past its end, around every power of ten and the ends of the
 // ranges.
 TEST(Writer, NumbersAsToChars) {
-  std::vector<long long> values = {0, 1, -1, 4294967295LL, 4294967296LL, -2147483648LL, 9223372036854775807LL,
-                                   -9223372036854775807LL - 1, 2147483647};
+  std::vector<long long> values = {
+      0,         1, -1, 4294967295LL, 4294967296LL, -2147483648LL, 9223372036854775807LL, -9223372036854775807LL - 1,
+      2147483647};
   for (long long p = 1; p <= 1000000000000LL; p *= 10) {
     for (long long d : {-1LL, 0LL, 1LL}) values.push_back(p + d);
   }
@@ -281,8 +284,12 @@ TEST(Writer, NumbersAsToChars) {
 // place, equal keys of RO in insertion order, for lengths around the block
 // sizes and for one to six threads.
 TEST(Writer, LongListsInOrder) {
-  for (auto [n, writers] : {std::pair{(1 << 18) - 1, 0u}, {1 << 18, 1u}, {1 << 18, 2u}, {1 << 18, 3u},
-                            {(1 << 18) + (1 << 14) * 3 + 5, 6u}, {(1 << 18) + (1 << 14) * 30 + 5, 4u}}) {
+  for (auto [n, writers] : {std::pair{(1 << 18) - 1, 0u},
+                            {1 << 18, 1u},
+                            {1 << 18, 2u},
+                            {1 << 18, 3u},
+                            {(1 << 18) + (1 << 14) * 3 + 5, 6u},
+                            {(1 << 18) + (1 << 14) * 30 + 5, 4u}}) {
     set_list_writers(writers);
     tuua u;
     std::string ro = "$RO: ", delta = "$DELTA: ";
@@ -324,7 +331,8 @@ TEST(Writer, LongListsWithErasedAndLateEntries) {
       want[tpair{1, 1}] = 7;
     }
     std::string delta = "$DELTA: ";
-    for (const auto& [k, d] : want) delta += std::to_string(k.f) + "," + std::to_string(k.s) + "-" + std::to_string(d) + ";";
+    for (const auto& [k, d] : want)
+      delta += std::to_string(k.f) + "," + std::to_string(k.s) + "-" + std::to_string(d) + ";";
     EXPECT_NE(model_text(u).find(delta + ".\n"), std::string::npos) << late;
   }
 }
@@ -373,9 +381,7 @@ TEST(Writer, FailedWriteKeepsTheOldFile) {
   std::filesystem::create_directories(dir);
   const std::string path = dir + "/unit.ufm";
   const std::string old(5000, 'o');
-  {
-    std::ofstream(path) << old;
-  }
+  { std::ofstream(path) << old; }
   ::chmod(path.c_str(), 0640);
   tuua big;
   for (tid i = 1; i <= 100000; ++i) big.E.insert(i);
