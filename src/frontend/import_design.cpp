@@ -10,7 +10,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "analysis/ruua.h"
 #include "common/safe_output.h"
 #include "common/spawn.h"
 #include "frontend/bench_import.h"
@@ -19,6 +18,7 @@
 #include "frontend/netlist.h"
 #include "frontend/netlist_db.h"
 #include "import/dbwriter.h"
+#include "import/descriptions.h"
 
 namespace fs = std::filesystem;
 
@@ -26,23 +26,19 @@ namespace {
 
 using tclock = std::chrono::steady_clock;
 
-double seconds_since(tclock::time_point t0) {
-  return std::chrono::duration<double>(tclock::now() - t0).count();
-}
+double seconds_since(tclock::time_point t0) { return std::chrono::duration<double>(tclock::now() - t0).count(); }
 
-std::string lowercase_extension(const std::string &path) {
+std::string lowercase_extension(const std::string& path) {
   std::string ext = fs::path(path).extension().string();
-  for (char &c : ext) {
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
+  for (char& c : ext) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return ext;
 }
 
-bool read_file(const std::string &path, std::string &text) {
+bool read_file(const std::string& path, std::string& text) {
   std::ifstream f(path, std::ios::binary);
-  if (!f)
-    return false;
+  if (!f) return false;
   std::ostringstream s;
   s << f.rdbuf();
   text = s.str();
@@ -52,30 +48,27 @@ bool read_file(const std::string &path, std::string &text) {
 // A directory of its own under the system's temporary directory, removed
 // with everything in it when the object goes.
 class ttempdir {
-public:
-  bool make(std::string &why) {
+ public:
+  bool make(std::string& why) {
     std::error_code ec;
     fs::path base = fs::temp_directory_path(ec);
-    if (ec)
-      base = "/tmp";
+    if (ec) base = "/tmp";
     std::string pattern = (base / "ufm-import-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
-      why = "cannot create a temporary directory in " + base.string() + ": " +
-            std::strerror(errno);
+      why = "cannot create a temporary directory in " + base.string() + ": " + std::strerror(errno);
       return false;
     }
     path_ = pattern;
     return true;
   }
   ~ttempdir() {
-    if (path_.empty())
-      return;
+    if (path_.empty()) return;
     std::error_code ec;
     fs::remove_all(path_, ec);
   }
-  const std::string &path() const { return path_; }
+  const std::string& path() const { return path_; }
 
-private:
+ private:
   std::string path_;
 };
 
@@ -84,29 +77,22 @@ private:
 // and the output are separate arguments, so no name is ever read as a
 // command; Yosys's messages (warnings and errors; -q keeps the log quiet)
 // go to `log_path`.
-terr run_yosys(const timport_options &opt, const std::string &json_path,
-               const std::string &log_path, std::string &why) {
-  std::string script =
-      opt.top.empty() ? "hierarchy -auto-top" : "hierarchy -top " + opt.top;
+terr run_yosys(const timport_options& opt, const std::string& json_path, const std::string& log_path,
+               std::string& why) {
+  std::string script = opt.top.empty() ? "hierarchy -auto-top" : "hierarchy -top " + opt.top;
   script += "; proc; opt; memory; opt; flatten; opt_clean";
   // A relative name is passed as ./name, so that nothing at its start
   // ("-" of an option, "<<" of a here document) means anything to Yosys.
   std::string design = opt.design;
-  if (!design.empty() && design[0] != '/')
-    design.insert(0, "./");
-  std::vector<std::string> args = {opt.yosys,     "-q",      "-f",
-                                   "verilog -sv", "-p",      script,
-                                   "-o",          json_path, design};
+  if (!design.empty() && design[0] != '/') design.insert(0, "./");
+  std::vector<std::string> args = {opt.yosys, "-q", "-f", "verilog -sv", "-p", script, "-o", json_path, design};
   int spawn_error = 0;
-  if (run_program(args, why, log_path, "Yosys", &spawn_error))
-    return ERR_OK;
-  if (spawn_error == ENOENT)
-    why += "; Yosys reads Verilog designs: install it with `apt-get install "
-           "yosys`";
+  if (run_program(args, why, log_path, "Yosys", &spawn_error)) return ERR_OK;
+  if (spawn_error == ENOENT) why += "; Yosys reads Verilog designs: install it with `apt-get install yosys`";
   return ERR_OPEN;
 }
 
-} // namespace
+}  // namespace
 
 std::string import_date() {
   std::time_t t = std::time(nullptr);
@@ -122,35 +108,26 @@ std::string default_cell_library() {
   // build tree repeats.
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec)
-    return "share/ufmkit/yosys.vhc";
-  return (exe.parent_path().parent_path() / "share" / "ufmkit" / "yosys.vhc")
-      .string();
+  if (ec) return "share/ufmkit/yosys.vhc";
+  return (exe.parent_path().parent_path() / "share" / "ufmkit" / "yosys.vhc").string();
 }
 
-bool is_plain_identifier(const std::string &name) {
-  if (name.empty() || (name[0] >= '0' && name[0] <= '9') || name[0] == '$')
-    return false;
+bool is_plain_identifier(const std::string& name) {
+  if (name.empty() || (name[0] >= '0' && name[0] <= '9') || name[0] == '$') return false;
   for (char c : name) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-              (c >= '0' && c <= '9') || c == '_' || c == '$';
-    if (!ok)
-      return false;
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
+    if (!ok) return false;
   }
   return true;
 }
 
-terr import_design(const timport_options &opt, std::ostream &out,
-                   std::ostream &err, timport_summary *summary) {
+terr import_design(const timport_options& opt, std::ostream& out, std::ostream& err, timport_summary* summary) {
   timport_summary sum;
   const std::string ext = lowercase_extension(opt.design);
-  if (ext == ".bench")
-    return import_bench(opt, out, err, summary);
+  if (ext == ".bench") return import_bench(opt, out, err, summary);
   const bool verilog = ext == ".v" || ext == ".sv";
   if (!verilog && ext != ".json") {
-    err << "ERROR: " << opt.design
-        << ": not a design file (.v, .sv, a Yosys .json netlist or a .bench "
-           "netlist)\n";
+    err << "ERROR: " << opt.design << ": not a design file (.v, .sv, a Yosys .json netlist or a .bench netlist)\n";
     return ERR_PARAMS;
   }
   if (opt.prefix.empty()) {
@@ -158,12 +135,10 @@ terr import_design(const timport_options &opt, std::ostream &out,
     return ERR_PARAMS;
   }
   if (!opt.top.empty() && !is_plain_identifier(opt.top)) {
-    err << "ERROR: top module name " << opt.top
-        << " is not a plain Verilog identifier\n";
+    err << "ERROR: top module name " << opt.top << " is not a plain Verilog identifier\n";
     return ERR_PARAMS;
   }
-  const std::string vhc =
-      opt.cell_library.empty() ? default_cell_library() : opt.cell_library;
+  const std::string vhc = opt.cell_library.empty() ? default_cell_library() : opt.cell_library;
   const std::string exc = fs::path(vhc).replace_extension(".exc").string();
   if (!fs::is_regular_file(opt.design)) {
     err << "ERROR: cannot read the design " << opt.design << "\n";
@@ -187,8 +162,7 @@ terr import_design(const timport_options &opt, std::ostream &out,
     std::string log;
     if (read_file(log_path, log) && !log.empty()) {
       err << log;
-      if (log.back() != '\n')
-        err << "\n";
+      if (log.back() != '\n') err << "\n";
     }
     if (e != ERR_OK) {
       err << "ERROR: " << why << "\n";
@@ -210,36 +184,29 @@ terr import_design(const timport_options &opt, std::ostream &out,
     err << "ERROR: " << opt.design << ": " << why << "\n";
     return e;
   }
-  for (const std::string &note : nl.notes)
-    out << "note: " << note << "\n";
+  for (const std::string& note : nl.notes) out << "note: " << note << "\n";
   if (opt.verbose) {
-    for (const std::string &line : nl.details)
-      out << "  " << line << "\n";
+    for (const std::string& line : nl.details) out << "  " << line << "\n";
   }
-  out << "mapped: " << nl.constant_ports
-      << " input ports tied to constants left out, " << nl.joins
-      << " joins inserted, " << nl.renamed
-      << " cells named after their signals\n";
+  out << "mapped: " << nl.constant_ports << " input ports tied to constants left out, " << nl.joins
+      << " joins inserted, " << nl.renamed << " cells named after their signals\n";
   // A cell that does not fit the library would make the database unreadable.
-  truua library;
+  tvhc library;
   int records = 0;
-  if (terr le = library.parsevhc(vhc, records); le != ERR_OK) {
-    err << GetErrStr(le) << " (cell library " << vhc
-        << (le == ERR_OPEN ? "" : ", record " + std::to_string(records))
+  if (terr le = read_descriptions(vhc, library, records); le != ERR_OK) {
+    err << GetErrStr(le) << " (cell library " << vhc << (le == ERR_OPEN ? "" : ", record " + std::to_string(records))
         << ")\n";
     return le;
   }
   // The joins the library does not describe are described in the copy.
   std::string joins_text;
   for (std::size_t n : nl.join_sizes) {
-    if (library.vhc.count(join_type(n)))
-      continue;
+    if (library.count(join_type(n))) continue;
     joins_text += join_description(n) + "\n";
-    library.vhc.emplace(join_type(n), join_element(n));
+    library.emplace(join_type(n), join_element(n));
   }
-  if (!joins_text.empty())
-    joins_text.insert(0, "\n");
-  if (std::string misfit = misfit_cell(nl, library.vhc); !misfit.empty()) {
+  if (!joins_text.empty()) joins_text.insert(0, "\n");
+  if (std::string misfit = misfit_cell(nl, library); !misfit.empty()) {
     err << "ERROR: " << opt.design << ": " << misfit << " " << vhc << "\n";
     return ERR_FORMAT;
   }
@@ -248,12 +215,9 @@ terr import_design(const timport_options &opt, std::ostream &out,
     err << "ERROR: " << why << "\n";
     return e;
   }
-  if (!copy_file_safely(vhc, opt.prefix + ".vhc", joins_text) ||
-      !copy_file_safely(exc, opt.prefix + ".exc")) {
-    err << "ERROR: cannot copy the cell library " << vhc << " and " << exc
-        << " to " << opt.prefix << ".vhc and .exc\n";
-    return fs::is_regular_file(vhc) && fs::is_regular_file(exc) ? ERR_CREATE
-                                                                : ERR_OPEN;
+  if (!copy_file_safely(vhc, opt.prefix + ".vhc", joins_text) || !copy_file_safely(exc, opt.prefix + ".exc")) {
+    err << "ERROR: cannot copy the cell library " << vhc << " and " << exc << " to " << opt.prefix << ".vhc and .exc\n";
+    return fs::is_regular_file(vhc) && fs::is_regular_file(exc) ? ERR_CREATE : ERR_OPEN;
   }
   sum.import_seconds = seconds_since(t1);
   sum.cells = nl.elements.size() - nl.joins;
@@ -265,16 +229,12 @@ terr import_design(const timport_options &opt, std::ostream &out,
   sum.records = nl.records.size();
 
   const tdbfiles files = dbfile_names(opt.prefix);
-  out << "circuit " << nl.circuit.name << ": " << sum.cells << " cells ("
-      << sum.registers << " registers), " << sum.gates << " gates, "
-      << sum.records << " connection records";
-  if (nl.skipped_cells)
-    out << ", " << nl.skipped_cells << " cells without outputs left out";
-  if (nl.dropped_pairs)
-    out << ", " << nl.dropped_pairs << " gate pairs left out of full records";
-  out << "\nwritten: " << files.prv << ", " << files.brn << ", " << files.spj
-      << ", " << files.spi << ", " << opt.prefix << ".vhc, " << opt.prefix
-      << ".exc\n";
+  out << "circuit " << nl.circuit.name << ": " << sum.cells << " cells (" << sum.registers << " registers), "
+      << sum.gates << " gates, " << sum.records << " connection records";
+  if (nl.skipped_cells) out << ", " << nl.skipped_cells << " cells without outputs left out";
+  if (nl.dropped_pairs) out << ", " << nl.dropped_pairs << " gate pairs left out of full records";
+  out << "\nwritten: " << files.prv << ", " << files.brn << ", " << files.spj << ", " << files.spi << ", " << opt.prefix
+      << ".vhc, " << opt.prefix << ".exc\n";
   out.setf(std::ios::fixed);
   out.precision(3);
   if (verilog)
@@ -283,7 +243,6 @@ terr import_design(const timport_options &opt, std::ostream &out,
     out << "time: ";
   out << "import " << sum.import_seconds << " s\n";
   out.unsetf(std::ios::fixed);
-  if (summary)
-    *summary = sum;
+  if (summary) *summary = sum;
   return ERR_OK;
 }
