@@ -15,8 +15,8 @@
 #include <memory>
 #include <string>
 
+#include "analysis/ruua.h"
 #include "import/dbwriter.h"
-#include "import/ruua.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "analysis/ruua.h"
 #include "fuzz_dir.h"
-#include "import/ruua.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string path = fuzz_file("in.vhc", std::string_view(reinterpret_cast<const char*>(data), size));

@@ -13,8 +13,8 @@
 #include "analysis/edge_free.h"
 #include "analysis/id_groups.h"
 #include "analysis/pair_lookup.h"
+#include "analysis/ruua.h"
 #include "analysis/transfer_condition.h"
-#include "import/ruua.h"
 
 namespace {
 

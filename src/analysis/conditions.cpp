@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "analysis/ruua.h"
 #include "analysis/transfer_condition.h"
-#include "import/ruua.h"
 
 void truua::makeMI() {
   MI.clear();

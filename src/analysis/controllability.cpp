@@ -6,7 +6,7 @@
 // of IPSI, instead of a walk of IPSI and of PI for every register.
 #include "analysis/id_groups.h"
 #include "analysis/pair_lookup.h"
-#include "import/ruua.h"
+#include "analysis/ruua.h"
 
 void truua::makeCTR() {
   CTR.clear();

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "import/ruua.h"
+#include "analysis/ruua.h"
 
 // Whether `pair` is in u.I and one of the paths stored in u.RO under `pair`
 // has no consecutive ports (a, b) with is_edge_step(a, b).  The paths are

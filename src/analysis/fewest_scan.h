@@ -11,9 +11,9 @@
 #include <ostream>
 #include <string>
 
+#include "analysis/ruua.h"
 #include "graph/dfvs.h"
 #include "graph/register_graph.h"
-#include "import/ruua.h"
 
 struct tfewest_scan {
   tregister_graph graph;

@@ -11,6 +11,6 @@
 
 #include <ostream>
 
-#include "import/ruua.h"
+#include "analysis/ruua.h"
 
 void find_paths(truua& u, std::ostream& progress, tpenalty& penalty, unsigned threads);

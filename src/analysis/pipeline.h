@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "import/ruua.h"
+#include "analysis/ruua.h"
 
 struct tanalyse_options {
   std::string prefix;      // the circuit database PREFIX.prv, .brn, .spj, .spi

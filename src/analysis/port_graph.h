@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "import/ruua.h"
+#include "analysis/ruua.h"
 
 struct tstep {
   std::int32_t to;  // port index

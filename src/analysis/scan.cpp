@@ -13,7 +13,7 @@
 // This file defines makeSCORE, the first virtual operation of truua, and so
 // holds the class's virtual table.
 #include "analysis/id_groups.h"
-#include "import/ruua.h"
+#include "analysis/ruua.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "analysis/edge_free.h"
 #include "analysis/id_groups.h"
 #include "analysis/pair_lookup.h"
-#include "import/ruua.h"
+#include "analysis/ruua.h"
 
 namespace {
 

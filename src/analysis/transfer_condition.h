@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "import/ruua.h"
+#include "analysis/ruua.h"
 
 // The clock-edge condition texts: a transfer that has one of them is
 // triggered by an edge of its control port.

@@ -18,7 +18,7 @@
 #include "frontend/netlist.h"
 #include "frontend/netlist_db.h"
 #include "import/dbwriter.h"
-#include "import/ruua.h"
+#include "import/descriptions.h"
 
 namespace fs = std::filesystem;
 
@@ -191,9 +191,9 @@ terr import_design(const timport_options& opt, std::ostream& out, std::ostream& 
   out << "mapped: " << nl.constant_ports << " input ports tied to constants left out, " << nl.joins
       << " joins inserted, " << nl.renamed << " cells named after their signals\n";
   // A cell that does not fit the library would make the database unreadable.
-  truua library;
+  tvhc library;
   int records = 0;
-  if (terr le = library.parsevhc(vhc, records); le != ERR_OK) {
+  if (terr le = read_descriptions(vhc, library, records); le != ERR_OK) {
     err << GetErrStr(le) << " (cell library " << vhc << (le == ERR_OPEN ? "" : ", record " + std::to_string(records))
         << ")\n";
     return le;
@@ -201,12 +201,12 @@ terr import_design(const timport_options& opt, std::ostream& out, std::ostream& 
   // The joins the library does not describe are described in the copy.
   std::string joins_text;
   for (std::size_t n : nl.join_sizes) {
-    if (library.vhc.count(join_type(n))) continue;
+    if (library.count(join_type(n))) continue;
     joins_text += join_description(n) + "\n";
-    library.vhc.emplace(join_type(n), join_element(n));
+    library.emplace(join_type(n), join_element(n));
   }
   if (!joins_text.empty()) joins_text.insert(0, "\n");
-  if (std::string misfit = misfit_cell(nl, library.vhc); !misfit.empty()) {
+  if (std::string misfit = misfit_cell(nl, library); !misfit.empty()) {
     err << "ERROR: " << opt.design << ": " << misfit << " " << vhc << "\n";
     return ERR_FORMAT;
   }

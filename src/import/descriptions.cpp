@@ -7,10 +7,11 @@
 //   condition: ["control", value]   value: raw text up to "]", blanks kept
 // 'T' marks a register type, 'I' an inverter type.  Names and values hold at
 // most 20 characters.
-#include <fstream>
+#include "import/descriptions.h"
+
+#include <sstream>
 
 #include "common/textscan.h"
-#include "import/ruua.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ bool get_msv(std::istream& f, tmsv& msv) {
   return true;
 }
 
-terr truua::parsevhc(const std::string& fname, int& fels) {
+terr read_descriptions(const std::string& fname, tvhc& vhc, int& fels) {
   fels = 0;
   vhc.clear();
   std::istringstream f;
@@ -90,7 +91,7 @@ terr truua::parsevhc(const std::string& fname, int& fels) {
   return error ? ERR_FORMAT : ERR_OK;
 }
 
-terr truua::parseexc(const std::string& fname) {
+terr read_exceptions(const std::string& fname, texc& exc) {
   exc.clear();
   std::istringstream f;
   if (!open_textfile(f, fname)) return ERR_OPEN;
@@ -102,7 +103,12 @@ terr truua::parseexc(const std::string& fname) {
   return f.good() ? ERR_FORMAT : ERR_OK;
 }
 
-bool truua::check_exc(std::string_view name) const { return exc.find(name) != exc.end(); }
+const std::string* transfer_end(const tvhc::value_type& it_vhc, std::string_view ins) {
+  for (const tms& ms : it_vhc.second.msv) {
+    if (ms.from == ins) return &ms.to;
+  }
+  return nullptr;
+}
 
 void tpenalty::clear() { penalty.clear(); }
 

@@ -11,8 +11,10 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "common/errors.h"
 #include "model/types.h"
 
 using tmset = std::map<std::string, std::string>;  // control port -> condition text
@@ -38,6 +40,16 @@ struct tels {
 using tvhc = std::map<std::string, tels>;
 using texc = std::set<std::string, std::less<>>;  // found by a view of a name, too
 using tscore = std::map<tid, tid>;
+
+// Reads the element description file into `vhc`, emptied first; `fels`
+// counts the records read.  0, 2 (cannot open) or 5 (syntax error).
+terr read_descriptions(const std::string& fname, tvhc& vhc, int& fels);
+// Reads the exception list into `exc`, emptied first; 0, 2 or 5.
+terr read_exceptions(const std::string& fname, texc& exc);
+
+// The end of the first transfer of a description that starts at `ins`, or
+// null.
+const std::string* transfer_end(const tvhc::value_type& it_vhc, std::string_view ins);
 
 // One transfer "[["from","to"],condition,...]" appended to `msv`.
 bool get_msv(std::istream& f, tmsv& msv);

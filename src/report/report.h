@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-#include "import/ruua.h"
+#include "analysis/ruua.h"
 
 // The report of the model `u` (loaded from `model_file`) on `out`.  The
 // loop scans run on `u` when it has paths.

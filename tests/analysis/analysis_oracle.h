@@ -16,7 +16,7 @@
 #include <map>
 #include <string>
 
-#include "import/ruua.h"
+#include "analysis/ruua.h"
 
 namespace oracle {
 

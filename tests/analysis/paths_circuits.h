@@ -19,7 +19,7 @@
 #include <random>
 #include <vector>
 
-#include "import/ruua.h"
+#include "analysis/ruua.h"
 
 namespace paths_testing {
 

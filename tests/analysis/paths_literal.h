@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "import/ruua.h"
+#include "analysis/ruua.h"
 
 namespace literal {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "import/ruua.h"
+#include "analysis/ruua.h"
 
 namespace unitgen {
 

@@ -6,7 +6,7 @@
 
 #include <sstream>
 
-#include "import/ruua.h"
+#include "analysis/ruua.h"
 
 namespace unitfx {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "import/ruua.h"
+#include "analysis/ruua.h"
 
 struct truua_probe {
   static telset get_psi(const truua& u, tid reg, const telset& filter) {

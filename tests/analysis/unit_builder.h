@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "import/ruua.h"
+#include "analysis/ruua.h"
 
 namespace unitfx {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "import/ruua.h"
+#include "analysis/ruua.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "analysis/ruua.h"
 #include "common/scratch.h"
 #include "frontend/import_design.h"
 #include "frontend/netlist.h"
@@ -19,7 +20,6 @@
 #include "frontend/register_cells.h"
 #include "frontend/short_names.h"
 #include "import/dbwriter.h"
-#include "import/ruua.h"
 
 namespace frontend_test {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/ruua.h"
 #include "common/scratch.h"
-#include "import/ruua.h"
 
 using namespace std::string_literals;
 

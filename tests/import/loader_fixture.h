@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "analysis/ruua.h"
 #include "common/scratch.h"
 #include "import/dbwriter.h"
-#include "import/ruua.h"
 
 [[maybe_unused]] static void PrintTo(const tpair& p, std::ostream* os) { *os << '(' << p.f << ',' << p.s << ')'; }
 

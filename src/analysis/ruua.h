@@ -1,5 +1,6 @@
 // The analysis model of a unit: the formal model plus what the import from a
-// circuit database and the testability analysis need.
+// circuit database (import/loader.h, import/descriptions.h) and the
+// testability analysis need.
 #pragma once
 
 #include <ostream>
@@ -8,10 +9,6 @@
 #include <vector>
 
 #include "import/descriptions.h"
-#include "import/gate_lists.h"
-#include "import/recfile.h"
-#include "import/records.h"
-#include "import/seen_set.h"
 #include "model/uua.h"
 
 class truua : public tuua {
@@ -78,46 +75,6 @@ class truua : public tuua {
   friend struct truua_probe;  // the analysis tests reach the private lookups
 
   bool check_exc(std::string_view name) const;
-  // A large database is read by several threads at once, each reading it
-  // the same way but filling only some of the fields: `fill` says which
-  // (the bits below).  One of them, kChecks, makes every check of the
-  // records; the others trust the database and skip what only checks need
-  // (the connection records of a thread that fills neither C nor V, the
-  // transfer search of one that does not fill M).  On a sound database all
-  // of them read the same records and stop at the same place; where one did
-  // not stop where the checking one did, the database is read once more by
-  // one thread.  With the connections read ahead (tgate_lists), C and V are
-  // made from the lists read, and the checking share reads no connection
-  // that was read ahead whole.
-  static constexpr unsigned kFillElements = 1;  // E, ELN, ELT, R, INV, M, PSI, PI, PO; name, fid, fdate
-  static constexpr unsigned kFillNames = 2;     // GN
-  static constexpr unsigned kFillPorts = 4;     // INP, OUTP, CI, P, WIDTH, IPSI
-  static constexpr unsigned kFillWires = 8;     // C
-  static constexpr unsigned kFillNets = 16;     // V (and aux)
-  static constexpr unsigned kChecks = 32;
-  static constexpr unsigned kFillAll = 63;
-  unsigned load_threads(std::int64_t gates) const;
-  static std::vector<unsigned> fill_shares(unsigned threads);
-  // With `ahead` (only for a share that fills neither C nor V), a gate
-  // whose connection was read ahead is not read again.
-  terr load_part(const trecfile& prv, const trecfile& brn, const trecfile& spj, const trecfile& spi, unsigned fill,
-                 int& nprv, int& nbrn, tgate_lists::tcursor* ahead = nullptr);
-  // C's pairs of gate `from` and the sorted gate list [b, e).
-  void add_wires(tid from, const tid* b, const tid* e);
-  void fill_wires(const tgate_lists& lists);
-  void fill_nets(const tgate_lists& lists);
-  terr check_uuaconsist(trecfile& fprv, trecfile& fbrn, trecfile& fspj, trecfile& fspi, unsigned fill);
-  terr read_circ(trecfile& fprv, trecfile& fbrn, trecfile& fspj, trecfile& fspi, int& nprv, int& nbrn, unsigned fill,
-                 tgate_lists::tcursor* ahead);
-  terr read_element(trecfile& fprv, trecfile& fbrn, trecfile& fspj, trecfile& fspi, int& nprv, int& nbrn, unsigned fill,
-                    tgate_lists::tcursor* ahead);
-  bool read_con(trecfile& fspj, trecfile& fspi, tid from, unsigned fill);
-  // A net's entry in V and aux for gate `from` and its connection's gate
-  // list [b, e), whole (`whole`) or cut short; `rec` is the connection
-  // record's number.
-  void note_net(tid from, const tid* b, const tid* e, bool whole, std::int64_t rec);
-  terr findM(trecfile& fbrn, const tvhc::value_type& it, std::int64_t offs, int inn, int inoutn, int outn,
-             unsigned fill);
   bool getMend(const tvhc::value_type& it_vhc, const std::string& ins, std::string& outs) const;
 
   // Transparency paths.
@@ -143,10 +100,6 @@ class truua : public tuua {
   tid gn2id(tid el, const std::string& gn) const;
   std::string subst_mset(tid el, const std::string& str) const;
 
-  tseenset aux;  // every gate already seen in a connection's gate list
-  // Loader: the connection records, by number, whose whole gate list is in
-  // aux already, so that a net read again through another gate adds nothing.
-  std::vector<bool> lists_in_aux;
   tscore SCORE;
   tpenalty penalty;
 };
