@@ -26,7 +26,6 @@ struct tfield;
 
 template <class T, T tuua::*Member>
 struct tfield<Member> {
-  using type = T;
   std::string_view key;
 
   // The field of `u` (a tuua, const or not, or a class derived from it).
@@ -92,20 +91,28 @@ constexpr void for_each_field(F&& f) {
   std::apply([&](const auto&... fd) { (f(fd), ...); }, kFields);
 }
 
+namespace ufm_fields_detail {
+
+template <std::size_t I, class F, class... U>
+bool call(F& f, U&... u) {
+  return f(std::get<I>(kFields).of(u)...);
+}
+
+template <std::size_t... I, class F, class... U>
+bool visit(int k, std::index_sequence<I...>, F& f, U&... u) {
+  bool r = false;
+  (void)((k == static_cast<int>(I) && (r = call<I>(f, u...), true)) || ...);
+  return r;
+}
+
+}  // namespace ufm_fields_detail
+
 // Calls f with the members at position k of every model given and returns
 // what it returns; false for no position.  Each position is a direct call of
 // f on its members.
 template <class F, class... U>
 bool visit_field(int k, F&& f, U&... u) {
-  const auto at = [&]<std::size_t I>(std::integral_constant<std::size_t, I>) {
-    return f(std::get<I>(kFields).of(u)...);
-  };
-  return [&]<std::size_t... I>(std::index_sequence<I...>) {
-    bool r = false;
-    (void)((k == static_cast<int>(I) && (r = at(std::integral_constant<std::size_t, I>{}), true)) || ...);
-    return r;
-  }
-  (std::make_index_sequence<kFieldCount>{});
+  return ufm_fields_detail::visit(k, std::make_index_sequence<kFieldCount>{}, f, u...);
 }
 
 namespace ufm_fields_detail {
