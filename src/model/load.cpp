@@ -22,68 +22,18 @@
 #include <thread>
 #include <vector>
 
+#include "model/fields.h"
 #include "model/reader.h"
 #include "model/section_split.h"
 #include "model/uua.h"
 
 namespace {
 
-// The section keys in the order in which they are compared and written.
-constexpr std::array<std::string_view, 31> kKeys = {
-    "NAME", "E", "R", "INV", "ELN", "ELT", "PI", "PO", "INP", "OUTP",  "GN",  "WIDTH", "PSI", "CI",  "P",   "V",
-    "MI",   "C", "M", "I",   "II",  "EG",  "PG", "CG", "RO",  "DELTA", "TDR", "TRV",   "TIR", "TOR", "SCAN"};
-
 std::atomic<std::uint64_t> split_threshold{std::uint64_t{32} << 20};
 std::atomic<unsigned> split_parts{0};
 std::atomic<std::uint64_t> shared{0};
 std::atomic<std::uint64_t> shared_entries{0};
 std::atomic<std::uint64_t> parts_taken{0};
-
-int key_index(const std::string& key) {
-  for (std::size_t i = 0; i < kKeys.size(); ++i) {
-    if (key == kKeys[i]) return static_cast<int>(i);
-  }
-  return -1;
-}
-
-// Calls f with the field of section k of every model given.
-template <class F, class... U>
-bool with_field(int k, F&& f, U&... u) {
-  switch (k) {
-    case 0: return f(u.name...);
-    case 1: return f(u.E...);
-    case 2: return f(u.R...);
-    case 3: return f(u.INV...);
-    case 4: return f(u.ELN...);
-    case 5: return f(u.ELT...);
-    case 6: return f(u.PI...);
-    case 7: return f(u.PO...);
-    case 8: return f(u.INP...);
-    case 9: return f(u.OUTP...);
-    case 10: return f(u.GN...);
-    case 11: return f(u.WIDTH...);
-    case 12: return f(u.PSI...);
-    case 13: return f(u.CI...);
-    case 14: return f(u.P...);
-    case 15: return f(u.V...);
-    case 16: return f(u.MI...);
-    case 17: return f(u.C...);
-    case 18: return f(u.M...);
-    case 19: return f(u.I...);
-    case 20: return f(u.II...);
-    case 21: return f(u.EG...);
-    case 22: return f(u.PG...);
-    case 23: return f(u.CG...);
-    case 24: return f(u.RO...);
-    case 25: return f(u.DELTA...);
-    case 26: return f(u.TDR...);
-    case 27: return f(u.TRV...);
-    case 28: return f(u.TIR...);
-    case 29: return f(u.TOR...);
-    case 30: return f(u.SCAN...);
-  }
-  return false;
-}
 
 // The reader of each field's type.
 struct tvalue_reader {
@@ -101,8 +51,8 @@ struct tvalue_reader {
 };
 
 struct tload_state {
-  std::array<bool, kKeys.size()> read{};  // the last reading of the section succeeded
-  std::array<bool, kKeys.size()> met{};   // the section was met
+  std::array<bool, kFieldCount> read{};  // the last reading of the section succeeded
+  std::array<bool, kFieldCount> met{};   // the section was met
   bool format_error = false;
 };
 
@@ -131,20 +81,21 @@ bool read_sections(tscanner& sc, tuua& u, tload_state& st, std::ostream& out, st
       break;
     }
     out << "parsing token: " << key << '\n';
-    int k = key_index(key);
+    int k = field_position(key);
     if (k < 0) {
       at_dollar = rd.skip_set();
       continue;
     }
     st.met[k] = true;
-    st.read[k] = with_field(k, tvalue_reader{rd}, u);
+    st.read[k] = visit_field(k, tvalue_reader{rd}, u);
     if (rd.stopped()) return true;
     if (!st.read[k]) st.format_error = true;
   }
   return false;
 }
 
-constexpr int kRO = 24, kDELTA = 25;
+constexpr int kRO = field_position("RO"), kDELTA = field_position("DELTA");
+static_assert(kRO >= 0 && kDELTA >= 0);
 
 // A reader of one part of the file, on its own thread: from a split to the
 // next one (or to the end).
@@ -204,9 +155,9 @@ class tpart_reader {
       if (!entries_read_ && !stopped_) st.format_error = true;
     }
     out << transcript_.view();
-    for (std::size_t k = 0; k < kKeys.size(); ++k) {
+    for (std::size_t k = 0; k < kFieldCount; ++k) {
       if (!st_.met[k]) continue;
-      with_field(
+      visit_field(
           static_cast<int>(k),
           [](auto& to, auto& from) {
             to = std::move(from);

@@ -1,6 +1,8 @@
 // The formal model of one unit: its elements, ports, wires, transfers and the
 // relations derived from them.  A plain value class; every operation of the
-// tools reads and changes its fields directly.
+// tools reads and changes its fields directly.  model/fields.h lists the
+// fields with their section keys in the order of the model file: a member
+// added here goes there too (the build stops until it does).
 #pragma once
 
 #include <iosfwd>

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "common/safe_output.h"
+#include "model/fields.h"
 #include "model/long_list.h"
 #include "model/uua.h"
 
@@ -141,54 +142,42 @@ void tufm_writer::print_width(const tidintmap& width) {
   f.put('.');
 }
 
-void tufm_writer::print_uua(const tuua& u, tro_source* ro) {
-  f.put("# Ostrand's RTL formal model description file\n# Version 1.0\n\n$NAME: ");
-  print_str(u.name);
-  f.put("\n\n");
-  auto section = [&](std::string_view key, auto&& print) {
-    f.put('$');
-    f.put(key);
-    f.put(": ");
-    print();
-    f.put("\n\n");
-  };
-  section("E", [&] { print_elset(u.E); });
-  section("R", [&] { print_elset(u.R); });
-  section("INV", [&] { print_elset(u.INV); });
-  section("ELN", [&] { print_gnames(u.ELN); });
-  section("ELT", [&] { print_gnames(u.ELT); });
-  section("PI", [&] { print_elset(u.PI); });
-  section("PO", [&] { print_elset(u.PO); });
-  section("INP", [&] { print_elset(u.INP); });
-  section("OUTP", [&] { print_elset(u.OUTP); });
-  section("GN", [&] { print_gnames(u.GN); });
-  section("WIDTH", [&] { print_width(u.WIDTH); });
-  section("PSI", [&] { print_idsetmap(u.PSI); });
-  section("CI", [&] { print_elset(u.CI); });
-  section("P", [&] { print_elset(u.P); });
-  section("V", [&] { print_idsetmap(u.V); });
-  section("MI", [&] { print_mi(u.MI); });
-  section("C", [&] { print_pairset(u.C); });
-  section("M", [&] { print_pairset(u.M); });
-  section("I", [&] { print_pairset(u.I); });
-  section("II", [&] { print_pairset(u.II); });
-  section("EG", [&] { print_gnames(u.EG); });
-  section("PG", [&] { print_gnames(u.PG); });
-  section("CG", [&] { print_pairstrmap(u.CG); });
-  section("RO", [&] {
+namespace {
+
+// The writer of each field's type; RO from `ro` when that is given.
+struct tvalue_printer {
+  tufm_writer& w;
+  tro_source* ro;
+  void operator()(const std::string& v) const { w.print_str(v); }
+  void operator()(const telset& v) const { w.print_elset(v); }
+  void operator()(const tgnames& v) const { w.print_gnames(v); }
+  void operator()(const tidintmap& v) const { w.print_width(v); }
+  void operator()(const tidsetmap& v) const { w.print_idsetmap(v); }
+  void operator()(const tmi& v) const { w.print_mi(v); }
+  void operator()(const tpairset& v) const { w.print_pairset(v); }
+  void operator()(const tpairstrmap& v) const { w.print_pairstrmap(v); }
+  void operator()(const tro& v) const {
     if (ro == nullptr) {
-      print_ro(u.RO);
+      w.print_ro(v);
     } else {
-      ro->print_ro(*this);
-      f.put('.');
+      ro->print_ro(w);
+      w.sink().put('.');
     }
+  }
+  void operator()(const tdelta& v) const { w.print_delta(v); }
+};
+
+}  // namespace
+
+void tufm_writer::print_uua(const tuua& u, tro_source* ro) {
+  f.put("# Ostrand's RTL formal model description file\n# Version 1.0\n\n");
+  for_each_field([&](const auto& field) {
+    f.put('$');
+    f.put(field.key);
+    f.put(": ");
+    tvalue_printer{*this, ro}(field.of(u));
+    f.put("\n\n");
   });
-  section("DELTA", [&] { print_delta(u.DELTA); });
-  section("TDR", [&] { print_idsetmap(u.TDR); });
-  section("TRV", [&] { print_idsetmap(u.TRV); });
-  section("TIR", [&] { print_idsetmap(u.TIR); });
-  section("TOR", [&] { print_idsetmap(u.TOR); });
-  section("SCAN", [&] { print_elset(u.SCAN); });
 }
 
 void tuua::print_uua(std::ostream& f) const {

@@ -1,6 +1,6 @@
 // Writer of the model text format: two comment lines, then all 31 sections in
-// a fixed order, each "$KEY: value" on its own line followed by an empty line,
-// every value in canonical form without white space.
+// the order of model/fields.h, each "$KEY: value" on its own line followed by
+// an empty line, every value in canonical form without white space.
 #pragma once
 
 #include <array>

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
 
 #include "analysis/ruua.h"
+#include "model/fields.h"
 
 namespace unitfx {
 
@@ -47,9 +49,11 @@ inline testing::AssertionResult same_analysis(const truua& got, const truua& wan
   UNITFX_SAME(OTRV);
 #undef UNITFX_SAME
   if (!(got.MI == want.MI)) return testing::AssertionFailure() << "MI differs";
-  if (!(static_cast<const tuua&>(got) == static_cast<const tuua&>(want))) {
-    return testing::AssertionFailure() << "another model field differs";
-  }
+  std::string others;  // the model's fields that differ
+  for_each_field([&](const auto& field) {
+    if (!(field.of(got) == field.of(want))) others += " " + std::string(field.key);
+  });
+  if (!others.empty()) return testing::AssertionFailure() << "model fields differ:" << others;
   if (got.IPSI != want.IPSI || got.vhc != want.vhc) return testing::AssertionFailure() << "IPSI or vhc differs";
   return testing::AssertionSuccess();
 }

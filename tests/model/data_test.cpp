@@ -66,20 +66,24 @@ TEST(ModelPairs, IndexingLookupInsertsDefaultEntry) {
   EXPECT_EQ(u.DELTA.size(), 1u);
 }
 
-TEST(ModelClass, NewModelIsEmpty) {
-  tuua u;
-#define UFM_EXPECT_EMPTY(x) EXPECT_TRUE(u.x.empty()) << #x;
-  UFM_TUUA_FIELDS(UFM_EXPECT_EMPTY)
+// Whether every field of `u` is empty, naming those that are not.
+testing::AssertionResult all_empty(const tuua& u) {
+  std::string filled;
+  for_each_field([&](const auto& field) {
+    if (!field.of(u).empty()) filled += " " + std::string(field.key);
+  });
+  if (filled.empty()) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "filled:" << filled;
 }
+
+TEST(ModelClass, NewModelIsEmpty) { EXPECT_TRUE(all_empty(tuua{})); }
 
 TEST(ModelClass, ClearEmptiesEveryField) {
   tuua u = sample_model();
   // The sample fills every field, so clearing has something to do everywhere.
-#define UFM_EXPECT_FILLED(x) EXPECT_FALSE(u.x.empty()) << #x;
-  UFM_TUUA_FIELDS(UFM_EXPECT_FILLED)
-#undef UFM_EXPECT_FILLED
+  for_each_field([&](const auto& field) { EXPECT_FALSE(field.of(u).empty()) << field.key; });
   u.clear();
-  UFM_TUUA_FIELDS(UFM_EXPECT_EMPTY)
+  EXPECT_TRUE(all_empty(u));
   EXPECT_TRUE(u == tuua{});
 
   // A cleared model is usable as before.
@@ -87,7 +91,6 @@ TEST(ModelClass, ClearEmptiesEveryField) {
   u.name = "x";
   EXPECT_EQ(u.E.size(), 1u);
 }
-#undef UFM_EXPECT_EMPTY
 
 TEST(ModelClass, CopyIsDeepAndEqual) {
   const tuua a = sample_model();

@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <functional>
 #include <string>
 
 #include "model_testing.h"
@@ -13,7 +12,6 @@
 namespace {
 
 using ufm_test::describe_difference;
-using ufm_test::kKeys;
 using ufm_test::load_path;
 using ufm_test::load_text;
 using ufm_test::sample_model;
@@ -30,59 +28,61 @@ std::string listing(std::initializer_list<std::string_view> keys) {
 
 std::string full_listing() {
   std::string s;
-  for (std::string_view k : kKeys) s += "parsing token: " + std::string(k) + "\n";
+  for (std::string_view k : kFieldKeys) s += "parsing token: " + std::string(k) + "\n";
   return s;
 }
 
-TEST(LoadSections, EachKeyFillsTheFieldOfItsName) {
-  struct tcase {
-    std::string_view key;
-    std::string value;
-    std::function<void(tuua&)> expect;
-  };
-  // clang-format off
-  const tcase cases[] = {
-      {"NAME", "\"D\"", [](tuua& u) { u.name = "D"; }},
-      {"E", "3,7,.", [](tuua& u) { u.E = {3, 7}; }},
-      {"R", "3,.", [](tuua& u) { u.R = {3}; }},
-      {"INV", "4,.", [](tuua& u) { u.INV = {4}; }},
-      {"ELN", "5-\"n\";.", [](tuua& u) { u.ELN = {{5, "n"}}; }},
-      {"ELT", "5-\"t\";.", [](tuua& u) { u.ELT = {{5, "t"}}; }},
-      {"PI", "6,.", [](tuua& u) { u.PI = {6}; }},
-      {"PO", "7,.", [](tuua& u) { u.PO = {7}; }},
-      {"INP", "8,.", [](tuua& u) { u.INP = {8}; }},
-      {"OUTP", "9,.", [](tuua& u) { u.OUTP = {9}; }},
-      {"GN", "10-\"g\";.", [](tuua& u) { u.GN = {{10, "g"}}; }},
-      {"WIDTH", "11-8;.", [](tuua& u) { u.WIDTH = {{11, 8}}; }},
-      {"PSI", "12-1,2,.;.", [](tuua& u) { u.PSI = {{12, {1, 2}}}; }},
-      {"CI", "13,.", [](tuua& u) { u.CI = {13}; }},
-      {"P", "14,.", [](tuua& u) { u.P = {14}; }},
-      {"V", "15-15,16,.;.", [](tuua& u) { u.V = {{15, {15, 16}}}; }},
-      {"MI", "1,2-3=\"==^\",.;.", [](tuua& u) { u.MI.insert({{1, 2}, {{3, "==^"}}}); }},
-      {"C", "1,3;.", [](tuua& u) { u.C = {{1, 3}}; }},
-      {"M", "1,4;.", [](tuua& u) { u.M = {{1, 4}}; }},
-      {"I", "1,5;.", [](tuua& u) { u.I = {{1, 5}}; }},
-      {"II", "1,6;.", [](tuua& u) { u.II = {{1, 6}}; }},
-      {"EG", "16-\"e\";.", [](tuua& u) { u.EG = {{16, "e"}}; }},
-      {"PG", "17-\"p\";.", [](tuua& u) { u.PG = {{17, "p"}}; }},
-      {"CG", "1,7-\"c\";.", [](tuua& u) { u.CG = {{{1, 7}, "c"}}; }},
-      {"RO", "1,8-1,8,.;.", [](tuua& u) { u.RO.insert({{1, 8}, {1, 8}}); }},
-      {"DELTA", "1,9-3;.", [](tuua& u) { u.DELTA = {{{1, 9}, 3}}; }},
-      {"TDR", "18-1,.;.", [](tuua& u) { u.TDR = {{18, {1}}}; }},
-      {"TRV", "19-1,.;.", [](tuua& u) { u.TRV = {{19, {1}}}; }},
-      {"TIR", "20-1,.;.", [](tuua& u) { u.TIR = {{20, {1}}}; }},
-      {"TOR", "21-1,.;.", [](tuua& u) { u.TOR = {{21, {1}}}; }},
-      {"SCAN", "22,.", [](tuua& u) { u.SCAN = {22}; }},
-      // clang-format on
-  };
-  static_assert(std::size(cases) == 31);
-  for (const tcase& c : cases) {
-    auto r = load_text(sections_except({c.key}) + "$" + std::string(c.key) + ": " + c.value + "\n");
-    EXPECT_EQ(r.code, ERR_OK) << c.key;
+// A section's value for each field type: fills `v` with what it reads as.
+std::string sample_value(std::string& v) {
+  v = "D";
+  return "\"D\"";
+}
+std::string sample_value(telset& v) {
+  v = {3, 7};
+  return "3,7,.";
+}
+std::string sample_value(tgnames& v) {
+  v = {{5, "n"}};
+  return "5-\"n\";.";
+}
+std::string sample_value(tidintmap& v) {
+  v = {{11, 8}};
+  return "11-8;.";
+}
+std::string sample_value(tidsetmap& v) {
+  v = {{12, {1, 2}}};
+  return "12-1,2,.;.";
+}
+std::string sample_value(tmi& v) {
+  v.insert({{1, 2}, {{3, "==^"}}});
+  return "1,2-3=\"==^\",.;.";
+}
+std::string sample_value(tpairset& v) {
+  v = {{1, 3}};
+  return "1,3;.";
+}
+std::string sample_value(tpairstrmap& v) {
+  v = {{{1, 7}, "c"}};
+  return "1,7-\"c\";.";
+}
+std::string sample_value(tro& v) {
+  v.insert({{1, 8}, {1, 8}});
+  return "1,8-1,8,.;.";
+}
+std::string sample_value(tdelta& v) {
+  v = {{{1, 9}, 3}};
+  return "1,9-3;.";
+}
+
+TEST(LoadSections, EachKeyFillsItsFieldAndNoOther) {
+  for_each_field([](const auto& field) {
     tuua want;
-    c.expect(want);
-    EXPECT_TRUE(r.model == want) << c.key << "\n" << describe_difference(r.model, want);
-  }
+    const std::string value = sample_value(field.of(want));
+    const std::string key(field.key);
+    auto r = load_text(sections_except({field.key}) + "$" + key + ": " + value + "\n");
+    EXPECT_EQ(r.code, ERR_OK) << key;
+    EXPECT_TRUE(r.model == want) << key << "\n" << describe_difference(r.model, want);
+  });
 }
 
 TEST(LoadSections, HandWrittenFileInFreeOrder) {

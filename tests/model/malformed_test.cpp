@@ -86,7 +86,7 @@ TEST(MalformedFiles, HugeTokens) {
   auto r = load_text(all + "$" + big + ": 1,2,.");
   EXPECT_EQ(r.code, ERR_OK);
   std::string listing;
-  for (std::string_view k : ufm_test::kKeys) listing += "parsing token: " + std::string(k) + "\n";
+  for (std::string_view k : kFieldKeys) listing += "parsing token: " + std::string(k) + "\n";
   EXPECT_TRUE(r.out == listing + "parsing token: " + big + "\n");  // not printed when it fails: too long
   // ... and one that runs into the end of the file.
   EXPECT_EQ(load_text(all + "$" + big).code, ERR_FORMAT);

@@ -1,6 +1,6 @@
 // Helpers shared by the tests of the model library: scratch files, loading a
 // text, a model with every field filled, random models and a readable account
-// of how two models differ.
+// of how two models differ.  The fields are those of model/fields.h.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,20 +17,10 @@
 #include <string_view>
 
 #include "common/scratch.h"
+#include "model/fields.h"
 #include "model/uua.h"
 
 namespace ufm_test {
-
-// Calls F(field) for every field of tuua, in declaration order.
-#define UFM_TUUA_FIELDS(F)                                                                                             \
-  F(name)                                                                                                              \
-  F(E) F(INP) F(OUTP) F(CI) F(PI) F(PO) F(P) F(R) F(INV) F(SCAN) F(C) F(M) F(I) F(II) F(RO) F(MI) F(DELTA) F(V) F(TDR) \
-      F(TRV) F(TIR) F(TOR) F(PSI) F(ELN) F(ELT) F(GN) F(EG) F(PG) F(CG) F(WIDTH)
-
-// The 31 section keys in the order in which the writer puts them.
-inline constexpr std::string_view kKeys[] = {
-    "NAME", "E", "R", "INV", "ELN", "ELT", "PI", "PO", "INP", "OUTP",  "GN",  "WIDTH", "PSI", "CI",  "P",   "V",
-    "MI",   "C", "M", "I",   "II",  "EG",  "PG", "CG", "RO",  "DELTA", "TDR", "TRV",   "TIR", "TOR", "SCAN"};
 
 inline std::string scratch_path(std::string_view name) { return (tscratch::dir() / name).string(); }
 
@@ -81,7 +71,7 @@ inline std::string model_text(const tuua& u) {
 // Every section present with an empty value, except the keys in `omit`.
 inline std::string sections_except(std::initializer_list<std::string_view> omit = {}) {
   std::string t;
-  for (std::string_view k : kKeys) {
+  for (std::string_view k : kFieldKeys) {
     bool skip = false;
     for (std::string_view o : omit) skip = skip || o == k;
     if (skip) continue;
@@ -95,10 +85,9 @@ inline std::string sections_except(std::initializer_list<std::string_view> omit 
 // Names the fields in which two models differ, with both texts when short.
 inline std::string describe_difference(const tuua& a, const tuua& b) {
   std::string d = "differing fields:";
-#define UFM_DIFF_FIELD(x) \
-  if (!(a.x == b.x)) d += " " #x;
-  UFM_TUUA_FIELDS(UFM_DIFF_FIELD)
-#undef UFM_DIFF_FIELD
+  for_each_field([&](const auto& field) {
+    if (!(field.of(a) == field.of(b))) d += " " + std::string(field.key);
+  });
   std::string ta = model_text(a), tb = model_text(b);
   if (ta.size() + tb.size() < 6000) d += "\n--- first:\n" + ta + "\n--- second:\n" + tb;
   return d;
@@ -153,28 +142,7 @@ class trandom_model {
 
   tuua next() {
     tuua u;
-    u.name = text();
-    set(u.E), set(u.INP), set(u.OUTP), set(u.CI), set(u.PI), set(u.PO), set(u.P), set(u.R), set(u.INV), set(u.SCAN);
-    pairset(u.C), pairset(u.M), pairset(u.I), pairset(u.II);
-    for (int n = count(); n > 0; --n) {
-      tsequence seq(static_cast<std::size_t>(pick(0, 5)));
-      for (tid& x : seq) x = id();
-      u.RO.insert({pair(), std::move(seq)});
-    }
-    for (int n = count(); n > 0; --n) {
-      tmiel el;
-      for (int k = pick(0, 3); k > 0; --k) el.insert({id(), text()});
-      u.MI.insert({pair(), std::move(el)});
-    }
-    for (int n = count(); n > 0; --n) {
-      int kind = pick(0, 3);
-      std::int32_t d = kind == 0 ? 0 : kind == 1 ? NOPATH : pick(0, kind == 2 ? 20 : NOPATH);
-      u.DELTA.insert({pair(), d});
-    }
-    idsetmap(u.V), idsetmap(u.TDR), idsetmap(u.TRV), idsetmap(u.TIR), idsetmap(u.TOR), idsetmap(u.PSI);
-    gnames(u.ELN), gnames(u.ELT), gnames(u.GN), gnames(u.EG), gnames(u.PG);
-    for (int n = count(); n > 0; --n) u.CG.insert({pair(), text()});
-    for (int n = count(); n > 0; --n) u.WIDTH.insert({id(), pick(0, 3) == 0 ? NOPATH : pick(1, 64)});
+    for_each_field([&](const auto& field) { fill(field.of(u)); });
     return u;
   }
 
@@ -198,21 +166,50 @@ class trandom_model {
     }
     return s;
   }
-  void set(telset& s) {
+  // Some entries of each field's type.
+  void fill(std::string& s) { s = text(); }
+  void fill(telset& s) {
     for (int n = count(); n > 0; --n) s.insert(id());
   }
-  void pairset(tpairset& s) {
+  void fill(tpairset& s) {
     for (int n = count(); n > 0; --n) s.insert(pair());
   }
-  void idsetmap(tidsetmap& m) {
+  void fill(tro& ro) {
+    for (int n = count(); n > 0; --n) {
+      tsequence seq(static_cast<std::size_t>(pick(0, 5)));
+      for (tid& x : seq) x = id();
+      ro.insert({pair(), std::move(seq)});
+    }
+  }
+  void fill(tmi& mi) {
+    for (int n = count(); n > 0; --n) {
+      tmiel el;
+      for (int k = pick(0, 3); k > 0; --k) el.insert({id(), text()});
+      mi.insert({pair(), std::move(el)});
+    }
+  }
+  void fill(tdelta& delta) {
+    for (int n = count(); n > 0; --n) {
+      int kind = pick(0, 3);
+      std::int32_t d = kind == 0 ? 0 : kind == 1 ? NOPATH : pick(0, kind == 2 ? 20 : NOPATH);
+      delta.insert({pair(), d});
+    }
+  }
+  void fill(tidsetmap& m) {
     for (int n = count(); n > 0; --n) {
       telset s;
-      set(s);
+      fill(s);
       m.insert({id(), std::move(s)});
     }
   }
-  void gnames(tgnames& m) {
+  void fill(tgnames& m) {
     for (int n = count(); n > 0; --n) m.insert({id(), text()});
+  }
+  void fill(tpairstrmap& m) {
+    for (int n = count(); n > 0; --n) m.insert({pair(), text()});
+  }
+  void fill(tidintmap& width) {
+    for (int n = count(); n > 0; --n) width.insert({id(), pick(0, 3) == 0 ? NOPATH : pick(1, 64)});
   }
 
   std::mt19937 rng_;
