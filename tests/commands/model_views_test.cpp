@@ -1,6 +1,6 @@
 // `ufm dot -o FILE` writes its picture safely: a failed write reports the
 // error and leaves an old file whole.
-#include "analysis/model_views.h"
+#include "commands/model_views.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,12 @@
-#include "analysis/pipeline.h"
+#include "commands/pipeline.h"
 
 #include <algorithm>
 #include <map>
 #include <new>
 
-#include "analysis/fewest_scan.h"
+#include "analysis/check_report.h"
 #include "analysis/transfer_condition.h"
+#include "commands/fewest_scan.h"
 #include "common/memory_limit.h"
 #include "import/dbwriter.h"
 
@@ -325,37 +326,12 @@ terr write_model(truua& uua, const std::string& fname, std::ostream& err, std::s
 
 namespace {
 
-std::string port_words(const truua& u, tid port) {
-  std::string words = "port " + std::to_string(port);
-  if (const auto name = u.GN.find(port); name != u.GN.end()) words += " (" + name->second + ")";
-  if (const auto owner = u.IPSI.find(port); owner != u.IPSI.end()) {
-    words += " of element " + std::to_string(owner->second);
-    if (const auto el = u.ELN.find(owner->second); el != u.ELN.end()) words += " (" + el->second + ")";
-  }
-  return words;
-}
-
-// Whether check_testable named `port` as an input: it fails the input test,
-// which check_testable applies to every input before any output.
-bool unfed_input(const truua& u, tid port) {
-  if (!u.INP.contains(port) || u.TDR.contains(port)) return false;
-  return std::none_of(u.PI.begin(), u.PI.end(), [&](tid p) { return u.I.contains(tpair{p, port}); });
-}
-
 std::size_t stage_index(const char* name) {
   const auto& names = analyse_stages();
   return static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
 }
 
 }  // namespace
-
-std::string testability_words(truua& uua) {
-  const tid port = uua.check_testable();
-  if (port == 0) return "yes, every port of a non-register element is fed and observed";
-  return "no, " + port_words(uua, port) +
-         (unfed_input(uua, port) ? " is fed by no primary input and no register"
-                                 : " reaches no primary output and no register");
-}
 
 void print_summary(truua& uua, std::size_t last, std::ostream& out) {
   out << "Summary of " << uua.name << " after stage " << analyse_stages().at(last) << ":\n";
