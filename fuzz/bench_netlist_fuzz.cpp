@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "analysis/pipeline.h"
+#include "commands/pipeline.h"
 #include "frontend/bench_reader.h"
 #include "frontend/netlist_db.h"
 #include "fuzz_dir.h"

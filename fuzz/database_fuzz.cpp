@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <sstream>
 
-#include "analysis/pipeline.h"
+#include "commands/pipeline.h"
 #include "fuzz_dir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

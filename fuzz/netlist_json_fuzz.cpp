@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "analysis/pipeline.h"
+#include "commands/pipeline.h"
 #include "frontend/cell_check.h"
 #include "frontend/netlist.h"
 #include "frontend/netlist_db.h"

@@ -10,8 +10,7 @@
 #include "model/uua.h"
 
 namespace {
-tuua uua;     // the model of the run
-ttimeb tmea;  // start of the run proper
+tuua uua;  // the model of the run
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -22,14 +21,14 @@ int main(int argc, char** argv) {
     usage(std::cout, argv[0] ? argv[0] : "loopcut");
     return 1;
   }
-  tmea = now_timeb();
+  const tstopwatch watch;  // the run proper
   // Memory running out ends the run with a message, not by the system's hand.
   guard_address_space();
   // The model is not used after the run: its paths need not be built.
   int rc = kovrin_run_guarded(
       uua, argv[1], std::cout, [] { return static_cast<unsigned>(std::rand()); }, false);
   int tds = 0, tdms = 0;
-  get_tdelta(tmea, tds, tdms);
+  watch.split(tds, tdms);
   std::cout << "Analysis finished @ ";
   disp_tdelta(std::cout, tds, tdms);
   std::cout << '\n' << std::flush;

@@ -1,12 +1,29 @@
 #include "analysis/check_report.h"
 
-#include <sstream>
+#include <algorithm>
 
 namespace {
 
 std::string port_words(const tuua& uua, tid port) {
   auto it = uua.GN.find(port);
   return "port " + std::to_string(port) + (it == uua.GN.end() ? " (no name)" : " (" + it->second + ")");
+}
+
+std::string owned_port_words(const truua& u, tid port) {
+  std::string words = "port " + std::to_string(port);
+  if (const auto name = u.GN.find(port); name != u.GN.end()) words += " (" + name->second + ")";
+  if (const auto owner = u.IPSI.find(port); owner != u.IPSI.end()) {
+    words += " of element " + std::to_string(owner->second);
+    if (const auto el = u.ELN.find(owner->second); el != u.ELN.end()) words += " (" + el->second + ")";
+  }
+  return words;
+}
+
+// Whether check_testable named `port` as an input: it fails the input test,
+// which check_testable applies to every input before any output.
+bool unfed_input(const truua& u, tid port) {
+  if (!u.INP.contains(port) || u.TDR.contains(port)) return false;
+  return std::none_of(u.PI.begin(), u.PI.end(), [&](tid p) { return u.I.contains(tpair{p, port}); });
 }
 
 }  // namespace
@@ -35,18 +52,10 @@ void print_check_report(const tuua& uua, const tcheck_report& r, std::ostream& o
       << '\n';
 }
 
-int run_check(const std::string& fname, std::ostream& out, std::ostream& err) {
-  tuua uua;
-  std::ostringstream sections;  // the reader's list of sections met is not shown
-  if (terr e = uua.LoadFormalUUA(fname, sections); e != ERR_OK) {
-    err << GetErrStr(e) << " (model " << fname << ")\n";
-    return CHECK_UNREADABLE;
-  }
-  out << "Model " << fname << ": unit: " << uua.name << ", elements: " << uua.E.size()
-      << ", registers: " << uua.R.size() << ", element ports: " << uua.P.size() << ", connections: " << uua.C.size()
-      << '\n';
-  tcheck_report r = check_model(uua);
-  print_check_report(uua, r, out);
-  out << (r.passed() ? "passed" : "FAILED") << '\n';
-  return r.passed() ? CHECK_PASSED : CHECK_FAILED;
+std::string testability_words(truua& uua) {
+  const tid port = uua.check_testable();
+  if (port == 0) return "yes, every port of a non-register element is fed and observed";
+  return "no, " + owned_port_words(uua, port) +
+         (unfed_input(uua, port) ? " is fed by no primary input and no register"
+                                 : " reaches no primary output and no register");
 }

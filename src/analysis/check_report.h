@@ -1,12 +1,13 @@
-// The consistency checks of a model file in words, as `ufm check` reports
-// them: the validity of the model, the element inputs that nothing drives
-// and the element outputs that drive nothing.
+// The checks of a model in words, as `ufm check`, the summary of `ufm
+// analyse` and the testability report give them: the validity of the model,
+// the element inputs that nothing drives, the element outputs that drive
+// nothing, and whether the unit is testable.
 #pragma once
 
 #include <ostream>
 #include <string>
 
-#include "model/uua.h"
+#include "analysis/ruua.h"
 
 // The results of the three checks of one model.
 struct tcheck_report {
@@ -22,9 +23,7 @@ tcheck_report check_model(const tuua& uua);
 // One line per check, naming a port by its number and name.
 void print_check_report(const tuua& uua, const tcheck_report& r, std::ostream& out);
 
-// Exit statuses of `ufm check`.
-enum : int { CHECK_PASSED = 0, CHECK_UNREADABLE = 2, CHECK_FAILED = 3 };
-
-// Loads the model file `fname`, checks it and reports on `out`; a load
-// failure goes to `err`.  Returns one of the statuses above.
-int run_check(const std::string& fname, std::ostream& out, std::ostream& err);
+// The verdict of the testability check in words: "yes, ..." or "no, port
+// 21 (B) of element 2 (inc) is fed by no primary input and no register".
+// Needs IPSI, I, TDR and TRV.
+std::string testability_words(truua& uua);

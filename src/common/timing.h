@@ -1,20 +1,25 @@
-// Wall-clock time stamps and the elapsed-time display of a run.
+// Elapsed time: the one stopwatch of the tools, and the elapsed-time display
+// of a run.
 #pragma once
 
-#include <ctime>
+#include <chrono>
 #include <ostream>
 
-// Seconds since the epoch plus a milliseconds part (0 to 999).
-struct ttimeb {
-  std::time_t time = 0;
-  unsigned short millitm = 0;
+// Time since the watch was started or restarted, on the steady clock (a
+// change of the system's time does not move it).
+class tstopwatch {
+ public:
+  tstopwatch() : start_(tclock::now()) {}
+
+  void restart() { start_ = tclock::now(); }
+  double seconds() const { return std::chrono::duration<double>(tclock::now() - start_).count(); }
+  // The elapsed time as whole seconds and a milliseconds part (0 to 999).
+  void split(int& tds, int& tdms) const;
+
+ private:
+  using tclock = std::chrono::steady_clock;
+  tclock::time_point start_;
 };
-
-ttimeb now_timeb();
-
-// Time elapsed from t1 to t2 (or to now) as whole seconds and milliseconds.
-void get_tdelta(ttimeb t1, ttimeb t2, int& tds, int& tdms);
-void get_tdelta(ttimeb t1, int& tds, int& tdms);
 
 // Writes an elapsed time in words ("1 minute, 5 seconds, 2 milliseconds"),
 // without a line end.

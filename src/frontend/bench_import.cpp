@@ -2,13 +2,13 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "common/safe_output.h"
+#include "common/timing.h"
 #include "frontend/bench_reader.h"
 #include "frontend/netlist_db.h"
 #include "import/dbwriter.h"
@@ -40,7 +40,7 @@ terr import_bench(const timport_options& opt, std::ostream& out, std::ostream& e
     err << "ERROR: no output PREFIX\n";
     return ERR_PARAMS;
   }
-  auto t0 = std::chrono::steady_clock::now();
+  const tstopwatch import_time;
   std::ifstream f(opt.design, std::ios::binary);
   std::ostringstream text;
   if (!fs::is_regular_file(opt.design) || !f || !(text << f.rdbuf())) {
@@ -68,7 +68,7 @@ terr import_bench(const timport_options& opt, std::ostream& out, std::ostream& e
   sum.registers = nl.registers;
   sum.gates = static_cast<std::size_t>(nl.gates);
   sum.records = nl.records.size();
-  sum.import_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  sum.import_seconds = import_time.seconds();
   const tdbfiles files = dbfile_names(opt.prefix);
   out << "circuit " << nl.circuit.name << ": " << sum.cells << " cells (" << sum.registers << " registers), "
       << sum.gates << " gates, " << sum.records << " connection records";

@@ -1,10 +1,5 @@
 #include "frontend/import_design.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <chrono>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +7,8 @@
 
 #include "common/safe_output.h"
 #include "common/spawn.h"
+#include "common/temp_file.h"
+#include "common/timing.h"
 #include "frontend/bench_import.h"
 #include "frontend/cell_check.h"
 #include "frontend/joins.h"
@@ -23,10 +20,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-using tclock = std::chrono::steady_clock;
-
-double seconds_since(tclock::time_point t0) { return std::chrono::duration<double>(tclock::now() - t0).count(); }
 
 std::string lowercase_extension(const std::string& path) {
   std::string ext = fs::path(path).extension().string();
@@ -44,33 +37,6 @@ bool read_file(const std::string& path, std::string& text) {
   text = s.str();
   return !f.bad();
 }
-
-// A directory of its own under the system's temporary directory, removed
-// with everything in it when the object goes.
-class ttempdir {
- public:
-  bool make(std::string& why) {
-    std::error_code ec;
-    fs::path base = fs::temp_directory_path(ec);
-    if (ec) base = "/tmp";
-    std::string pattern = (base / "ufm-import-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-      why = "cannot create a temporary directory in " + base.string() + ": " + std::strerror(errno);
-      return false;
-    }
-    path_ = pattern;
-    return true;
-  }
-  ~ttempdir() {
-    if (path_.empty()) return;
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // Runs Yosys on `design`: reads it as SystemVerilog, elaborates the top,
 // flattens it and writes the JSON netlist to `json_path`.  The design file
@@ -148,17 +114,17 @@ terr import_design(const timport_options& opt, std::ostream& out, std::ostream& 
   std::string why;
   std::string text;
   if (verilog) {
-    ttempdir tmp;
-    if (!tmp.make(why)) {
+    ttemp_path tmp;
+    if (!tmp.make(ttemp_path::DIRECTORY, "ufm-import", why)) {
       err << "ERROR: " << why << "\n";
       return ERR_CREATE;
     }
     const std::string json_path = tmp.path() + "/netlist.json";
     const std::string log_path = tmp.path() + "/yosys.log";
     out << "yosys: reading " << opt.design << "\n" << std::flush;
-    auto t0 = tclock::now();
+    const tstopwatch yosys_time;
     terr e = run_yosys(opt, json_path, log_path, why);
-    sum.yosys_seconds = seconds_since(t0);
+    sum.yosys_seconds = yosys_time.seconds();
     std::string log;
     if (read_file(log_path, log) && !log.empty()) {
       err << log;
@@ -177,7 +143,7 @@ terr import_design(const timport_options& opt, std::ostream& out, std::ostream& 
     return ERR_OPEN;
   }
 
-  auto t1 = tclock::now();
+  const tstopwatch import_time;
   tnetlist nl;
   terr e = netlist_from_json(text, opt.top, nl, why);
   if (e != ERR_OK) {
@@ -219,7 +185,7 @@ terr import_design(const timport_options& opt, std::ostream& out, std::ostream& 
     err << "ERROR: cannot copy the cell library " << vhc << " and " << exc << " to " << opt.prefix << ".vhc and .exc\n";
     return fs::is_regular_file(vhc) && fs::is_regular_file(exc) ? ERR_CREATE : ERR_OPEN;
   }
-  sum.import_seconds = seconds_since(t1);
+  sum.import_seconds = import_time.seconds();
   sum.cells = nl.elements.size() - nl.joins;
   sum.joins = nl.joins;
   sum.constant_ports = nl.constant_ports;

@@ -1,20 +1,20 @@
 // The end of a search's time, or none.
 #pragma once
 
-#include <chrono>
+#include "common/timing.h"
 
 struct tdeadline {
-  using tclock = std::chrono::steady_clock;
   bool set = false;
-  tclock::time_point at{};
+  double seconds = 0;  // from the start of the watch
+  tstopwatch watch;
 
   static tdeadline after(double seconds) {
     tdeadline d;
     if (seconds > 0) {
       d.set = true;
-      d.at = tclock::now() + std::chrono::duration_cast<tclock::duration>(std::chrono::duration<double>(seconds));
+      d.seconds = seconds;
     }
     return d;
   }
-  bool passed() const { return set && tclock::now() >= at; }
+  bool passed() const { return set && watch.seconds() >= seconds; }
 };

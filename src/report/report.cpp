@@ -1,13 +1,12 @@
 #include "report/report.h"
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "analysis/check_report.h"
-#include "analysis/pipeline.h"
 #include "common/safe_output.h"
+#include "common/timing.h"
 #include "graph/register_graph.h"
 #include "model/picture.h"
 #include "report/html.h"
@@ -192,7 +191,7 @@ std::string default_report_name(const std::string& model_file) {
 }
 
 int run_report(const std::string& model_file, const std::string& output, std::ostream& out, std::ostream& err) {
-  const auto t0 = std::chrono::steady_clock::now();
+  const tstopwatch watch;
   truua u;
   std::ostringstream sections;
   if (terr e = u.LoadFormalUUA(model_file, sections); e != ERR_OK) {
@@ -212,7 +211,7 @@ int run_report(const std::string& model_file, const std::string& output, std::os
     err << "ERROR: Unable to write file (" << target << ")\n";
     return 2;
   }
-  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const double s = watch.seconds();
   out << "written: " << target << " (" << std::filesystem::file_size(target) << " bytes) in " << s << " s\n";
   return 0;
 }

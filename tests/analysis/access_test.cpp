@@ -7,7 +7,6 @@
 #include <sstream>
 #include <string>
 
-#include "analysis/pipeline.h"
 #include "analysis_oracle.h"
 #include "random_unit.h"
 #include "same_analysis.h"
@@ -221,39 +220,6 @@ INSTANTIATE_TEST_SUITE_P(
         ttestable_case{"OutputWithoutOwnerIsChecked", [](truua& u) { u.OUTP.insert(60); }, 60}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
-
-// The summary of `ufm analyse` words the result of check_testable.
-TEST_F(Access, SummaryNamesTheUntestablePortAndWhatItLacks) {
-  u.name = "unit";
-  u.ELN[3] = "mux";
-  u.TDR = {{7, {1}}, {8, {2}}};
-  u.I.insert(tpair{100, 9});
-  u.TRV = {{10, {1}}};
-  struct tcase {
-    std::function<void(truua&)> change;
-    const char* line;
-  };
-  const tcase cases[] = {
-      {[](truua&) {}, "  testable: yes, every port of a non-register element is fed and observed\n"},
-      {[](truua& u) { u.TDR.erase(8); },
-       "  testable: no, port 8 (B) of element 3 (mux) is fed by no primary input and no register\n"},
-      {[](truua& u) { u.TRV.clear(); },
-       "  testable: no, port 10 (Y) of element 3 (mux) reaches no primary output and no register\n"},
-  };
-  const auto& stages = analyse_stages();
-  const std::size_t access = std::find(stages.begin(), stages.end(), "access") - stages.begin();
-  for (const tcase& c : cases) {
-    truua v = u;
-    c.change(v);
-    std::ostringstream out;
-    print_summary(v, access, out);
-    EXPECT_NE(out.str().find(c.line), std::string::npos) << out.str();
-    EXPECT_EQ(out.str().find("scan registers"), std::string::npos) << out.str();
-    std::ostringstream before;
-    print_summary(v, access - 1, before);
-    EXPECT_EQ(before.str().find("testable"), std::string::npos) << before.str();
-  }
-}
 
 TEST_F(Access, PortsOfAnElementComeFromTheOwnerMap) {
   u.IPSI[70] = 3;  // owned, though PSI of 3 does not list it

@@ -2,17 +2,11 @@
 // the element's port identifiers.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "analysis/pipeline.h"
 #include "analysis_oracle.h"
-#include "import/dbwriter.h"
 #include "random_unit.h"
 #include "same_analysis.h"
 #include "truua_probe.h"
@@ -85,22 +79,6 @@ TEST_F(Conditions, PortNamesAreLookedUpAmongTheElementsPorts) {
   }
 }
 
-TEST_F(Conditions, TransfersNamingMissingPortsAreTheEntriesHoldingMinusOne) {
-  u.makeMI();
-  const std::vector<tunmatched_transfer> found = unmatched_transfers(u);
-  ASSERT_EQ(found.size(), 2u);
-  EXPECT_EQ(found[0].element, 5);
-  EXPECT_EQ(found[0].transfer, &u.vhc.at("MUX").msv[2]);
-  EXPECT_EQ(found[0].names, (std::vector<std::string>{"EN"}));
-  EXPECT_EQ(found[1].element, 6);
-  EXPECT_EQ(found[1].names, (std::vector<std::string>{"P", "X"}));
-  std::vector<tpair> holding;
-  for (const auto& entry : u.MI) {
-    if (holds_unmatched(entry)) holding.push_back(entry.first);
-  }
-  EXPECT_EQ(holding, (std::vector<tpair>{{-1, 40}, {10, 13}}));
-}
-
 TEST_F(Conditions, ConditionTextsEndingInAPortNameReferToItsIdentifier) {
   struct tcase {
     const char* text;
@@ -141,107 +119,6 @@ TEST(RandomConditions, MatchThePlainAlgorithm) {
   }
   EXPECT_GT(substituted, 0);
   EXPECT_GT(unknown, 0);
-}
-
-// A whole `ufm analyse` run on a small circuit database whose descriptions
-// name ports the elements lack: registers 1 r0 (D 10, CLK 11, Q 12) and
-// 2 r1 (D 20, CLK 21, Q 22), buffer 3 (A 30, Y 31, EN 32), unit ports in 1,
-// clk 2 and out 3, wired in a ring r0 -> buf -> r1 -> r0, r1 also to out,
-// in only to the buffer's enable: both registers become scan registers.
-class AnalyseRun : public testing::Test {
- protected:
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() / ("ufm_analyse_" + std::to_string(::getpid()) + "_" +
-                                                    testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    tcircuitdb db;
-    db.id = 5;
-    db.date = "2025-01-02";
-    db.name = "pipe";
-    db.gates = {{{1, "in"}, {2, "clk"}}, {}, {{3, "out"}}};
-    db.elements = {{1, "r0", "DFF", {{{10, "D"}, {11, "CLK"}}, {}, {{12, "Q"}}}},
-                   {2, "r1", "DFF", {{{20, "D"}, {21, "CLK"}}, {}, {{22, "Q"}}}},
-                   {3, "buf", "BUF", {{{30, "A"}, {32, "EN"}}, {}, {{31, "Y"}}}}};
-    db.nets = {{1, 32}, {2, 11, 21}, {22, 10, 3}, {12, 30}, {31, 20}};
-    opt.prefix = (dir / "pipe").string();
-    ASSERT_EQ(WriteCircuitDB(db, opt.prefix), ERR_OK);
-    std::ofstream(opt.prefix + ".vhc") << R"(element("DFF", 'T', [[["D","Q"],["CLK",==^],["RST",=0]]])
-element("BUF", 'C', [[["A","Y"],["EN",=1]], [["B","Y"],["EN",=1]], [["A","Y"],["OE",=EN]]])
-)";
-    std::ofstream(opt.prefix + ".exc") << "\"CLK\"\n";
-    opt.output = (dir / "pipe.ufm").string();
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-
-  std::filesystem::path dir;
-  tanalyse_options opt;
-};
-
-// Every stage to stop after: the model written loads back and equals the
-// analysed model without the MI entries that hold -1, which the analysed
-// model keeps; the fields of later stages stay empty.
-TEST_F(AnalyseRun, WrittenModelLoadsBackAtEveryStage) {
-  for (const std::string& stage : analyse_stages()) {
-    opt.stop_after = stage;
-    truua uua;
-    std::ostringstream out, err;
-    ASSERT_EQ(run_analyse(uua, opt, out, err), ERR_OK) << stage << "\n" << err.str();
-    EXPECT_EQ(
-        err.str(),
-        "warning: 2 elements of type DFF, the first 1 (r0): transfer D -> Q names no port \"RST\"; the "
-        "transfer is left out of MI in " +
-            opt.output +
-            "\n"
-            "warning: element 3 (buf) of type BUF: transfer B -> Y names no port \"B\"; the transfer is left out "
-            "of MI in " +
-            opt.output +
-            "\n"
-            "warning: element 3 (buf) of type BUF: transfer A -> Y names no port \"OE\"; the transfer is left out "
-            "of MI in " +
-            opt.output + "\n")
-        << stage;
-    EXPECT_NE(out.str().find("transfer conditions left out: 4\n"), std::string::npos) << out.str();
-
-    tuua loaded;
-    std::ostringstream sections;
-    ASSERT_EQ(loaded.LoadFormalUUA(opt.output, sections), ERR_OK) << stage;
-    tuua expected = uua;
-    expected.MI.clear();
-    long kept = 0;
-    for (const auto& entry : uua.MI) {
-      if (holds_unmatched(entry)) {
-        ++kept;
-      } else {
-        expected.MI.insert(entry);
-      }
-    }
-    EXPECT_EQ(kept, 4) << stage;
-    EXPECT_EQ(expected.MI.size(), 1u) << stage;  // buf A -> Y with EN = 1
-    EXPECT_TRUE(loaded == expected) << stage;
-
-    EXPECT_EQ(uua.I.empty(), stage == "import") << stage;
-    EXPECT_EQ(uua.ATDR.empty(), stage == "import" || stage == "paths") << stage;
-    EXPECT_EQ(uua.TIR.empty(), stage != "test-registers" && stage != "scan") << stage;
-    EXPECT_EQ(uua.SCAN.empty(), stage != "scan") << stage;
-  }
-}
-
-TEST_F(AnalyseRun, ModelWithoutUnmatchedNamesIsWrittenWhole) {
-  std::ofstream(opt.prefix + ".vhc") << R"(element("DFF", 'T', [[["D","Q"],["CLK",==^]]])
-element("BUF", 'C', [[["A","Y"],["EN",=1]]])
-)";
-  truua uua;
-  std::ostringstream out, err;
-  ASSERT_EQ(run_analyse(uua, opt, out, err), ERR_OK) << err.str();
-  EXPECT_EQ(err.str(), "");
-  tuua loaded;
-  std::ostringstream sections;
-  ASSERT_EQ(loaded.LoadFormalUUA(opt.output, sections), ERR_OK);
-  EXPECT_EQ(uua.MI.size(), 3u);
-  EXPECT_TRUE(loaded == static_cast<const tuua&>(uua));
-  EXPECT_EQ(uua.SCAN, (telset{1, 2}));
-  EXPECT_NE(out.str().find("\n  scan registers: 1 (r0) 2 (r1)\n"), std::string::npos) << out.str();
 }
 
 }  // namespace

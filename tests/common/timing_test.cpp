@@ -25,13 +25,3 @@ TEST(DispTdelta, Words) {
     EXPECT_EQ(os.str(), c.text) << c.tds << "s " << c.tdms << "ms";
   }
 }
-
-TEST(GetTdelta, BorrowsAcrossTheSecond) {
-  int tds = -1, tdms = -1;
-  get_tdelta(ttimeb{10, 900}, ttimeb{11, 100}, tds, tdms);
-  EXPECT_EQ(tds, 0);
-  EXPECT_EQ(tdms, 200);
-  get_tdelta(ttimeb{10, 100}, ttimeb{12, 350}, tds, tdms);
-  EXPECT_EQ(tds, 2);
-  EXPECT_EQ(tdms, 250);
-}

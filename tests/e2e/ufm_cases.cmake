@@ -20,6 +20,10 @@ endfunction()
 
 ufm_case(help ARGS --help)
 ufm_case(version ARGS --version)
+# The help of every command, --threads included.
+foreach(command analyse import check stats dot report scan cut)
+  ufm_case(help_${command} ARGS ${command} --help)
+endforeach()
 ufm_case(no_command RC 1)
 ufm_case(unknown_stage ARGS analyse counter -o out.ufm --stop-after loops RC 1)
 ufm_case(missing_output ARGS analyse counter RC 1)

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "analysis/pipeline.h"
+#include "commands/pipeline.h"
 #include "frontend/import_design.h"
 #include "frontend_fixture.h"
 #include "loops/run.h"

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "analysis/check_report.h"
-#include "analysis/pipeline.h"
+#include "commands/pipeline.h"
 #include "frontend_fixture.h"
 #include "loops/run.h"
 #include "random_netlist.h"

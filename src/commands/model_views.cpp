@@ -1,13 +1,10 @@
-#include "analysis/model_views.h"
-
-#include <stdlib.h>
-#include <unistd.h>
+#include "commands/model_views.h"
 
 #include <fstream>
 #include <sstream>
 
+#include "common/graphviz.h"
 #include "common/safe_output.h"
-#include "common/spawn.h"
 #include "model/picture.h"
 #include "model/uua.h"
 
@@ -58,32 +55,26 @@ int run_dot(const std::string& fname, const std::string& output, bool svg, std::
     }
     return 0;
   }
-  // Graphviz reads the source from a private file and writes the picture.
-  char tmp[] = "/tmp/ufm-dot-XXXXXX";
-  int fd = ::mkstemp(tmp);
-  if (fd < 0) {
+  std::ostringstream source;
+  draw(u, source);
+  out.flush();
+  const tgraphviz_svg picture = graphviz_svg(source.str());
+  if (picture.no_temp_file) {
     err << "ERROR: Unable to create file (a temporary file for Graphviz)\n";
     return 2;
   }
-  ::close(fd);
-  {
-    std::ofstream f(tmp);
-    draw(u, f);
-  }
-  std::vector<std::string> args{"dot", "-Tsvg", tmp};
-  if (!output.empty()) {
-    args.push_back("-o");
-    args.push_back(target.path());
-  }
-  out.flush();
-  std::string why;
-  bool ok = run_program(args, why);
-  ::unlink(tmp);
-  if (!ok) {
-    err << "ERROR: " << why << "; pictures are drawn by Graphviz: install it with `apt-get install graphviz`\n";
+  if (!picture.ok()) {
+    err << "ERROR: " << picture.why << "\n";
     return 2;
   }
-  if (!output.empty() && !target.commit()) {
+  if (output.empty()) {
+    out << picture.svg;
+    return out.good() ? 0 : 2;
+  }
+  std::ofstream f(target.path(), std::ios::binary);
+  f << picture.svg;
+  f.close();
+  if (!f || !target.commit()) {
     err << "ERROR: Unable to write file (" << output << ")\n";
     return 2;
   }

@@ -70,11 +70,6 @@ bool holds_unmatched(const tmi::value_type& entry);
 // counts the entries left out.
 terr write_model(truua& uua, const std::string& fname, std::ostream& err, std::size_t& left_out);
 
-// The verdict of the testability check in words: "yes, ..." or "no, port
-// 21 (B) of element 2 (inc) is fed by no primary input and no register".
-// Needs IPSI, I, TDR and TRV.
-std::string testability_words(truua& uua);
-
 // The summary of an analysis that ran up to and including stage `last`
 // (an index into analyse_stages()).
 void print_summary(truua& uua, std::size_t last, std::ostream& out);

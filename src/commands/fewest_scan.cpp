@@ -1,16 +1,12 @@
-#include "analysis/fewest_scan.h"
+#include "commands/fewest_scan.h"
 
-#include <chrono>
 #include <iomanip>
 #include <sstream>
 
+#include "common/timing.h"
 #include "import/dbwriter.h"
 
 namespace {
-
-using tclock = std::chrono::steady_clock;
-
-double seconds_since(tclock::time_point t0) { return std::chrono::duration<double>(tclock::now() - t0).count(); }
 
 bool ends_with(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -20,15 +16,15 @@ bool ends_with(const std::string& s, const std::string& tail) {
 
 tfewest_scan fewest_scan(const tuua& u, bool keep_self_loops, double time_limit) {
   tfewest_scan s;
-  auto t0 = tclock::now();
+  const tstopwatch graph_time;
   s.graph = register_graph(u);
-  s.graph_seconds = seconds_since(t0);
+  s.graph_seconds = graph_time.seconds();
   tfvs_options opt;
   opt.keep_self_loops = keep_self_loops;
   opt.time_limit = time_limit;
-  auto t1 = tclock::now();
+  const tstopwatch search_time;
   s.fvs = minimum_fvs(static_cast<int>(s.graph.registers.size()), s.graph.edges, opt);
-  s.search_seconds = seconds_since(t1);
+  s.search_seconds = search_time.seconds();
   for (int v : s.fvs.solution) s.chosen.insert(s.graph.registers[static_cast<std::size_t>(v)]);
   return s;
 }
@@ -74,10 +70,10 @@ int run_scan(const std::string& input, const std::string& self_loops, double tim
     err << "ERROR: --self-loops takes keep or break\n";
     return 1;
   }
-  auto t0 = tclock::now();
+  const tstopwatch load_time;
   truua u;
   if (load_unit(input, u, err) != ERR_OK) return 2;
-  const double load_seconds = seconds_since(t0);
+  const double load_seconds = load_time.seconds();
   tfewest_scan s = fewest_scan(u, self_loops == "keep", time_limit);
   out << scan_headline(s) << "\n";
   for (tid r : s.chosen) {

@@ -1,0 +1,51 @@
+// ufm analyse PREFIX -o OUT.ufm [--elements FILE] [--exceptions FILE] [--stop-after STAGE]
+//             [--scan score|fewest] [--threads N] [--memory-limit MIB]
+//
+// Progress and the summary on standard output; warnings (transfer
+// conditions left out of the model file) and errors on standard error.
+#include "commands/commands.h"
+#include "commands/pipeline.h"
+
+namespace {
+
+class tanalyse_command : public tcommand {
+ public:
+  const char* name() const override { return "analyse"; }
+  const char* help() const override {
+    return "Build the model of a unit from its circuit database, analyse it and write it";
+  }
+  void add_options(CLI::App& app) override {
+    app.add_option("PREFIX", opt_.prefix, "Circuit database PREFIX.prv, .brn, .spj and .spi")->required();
+    app.add_option("-o,--output", opt_.output, "Model file to write (.ufm)")->required();
+    app.add_option("--elements", opt_.elements, "Element description file (default PREFIX.vhc)");
+    app.add_option("--exceptions", opt_.exceptions, "Exception list file (default PREFIX.exc)");
+    app.add_option("--stop-after", opt_.stop_after,
+                   "Last stage to run before the model is written: import, paths (transparency paths), access "
+                   "(register access), test-registers or scan (scan registers)")
+        ->check(CLI::IsMember(analyse_stages()));
+    app.add_option("--scan", opt_.scan,
+                   "Scan choice: score (greedy, by the registers each one serves; the default) or fewest (the "
+                   "fewest registers that leave no register feeding back to itself through others)")
+        ->check(CLI::IsMember({"score", "fewest"}));
+    app.add_option("--threads", threads,
+                   "Threads of the database import and the path search (default 0: as many as the machine "
+                   "has); the model is the same whatever the number");
+    app.add_option("--memory-limit", memory_limit_mib,
+                   "Memory the analysis may take, in MiB (default: the memory available when the run "
+                   "starts, or the control group's limit where lower); a step that would take more stops "
+                   "with an error");
+  }
+  truua* model() override { return &uua_; }
+  int run(std::ostream& out, std::ostream& err) override {
+    terr e = run_analyse(uua_, opt_, out, err);
+    return e == ERR_OK ? 0 : e == ERR_LIMIT ? 4 : 2;
+  }
+
+ private:
+  tanalyse_options opt_;
+  truua uua_;  // the model of the run
+};
+
+}  // namespace
+
+std::unique_ptr<tcommand> make_analyse_command() { return std::make_unique<tanalyse_command>(); }

@@ -1,0 +1,42 @@
+#include "commands/command.h"
+
+#include <new>
+#include <stdexcept>
+
+#include "commands/pipeline.h"
+#include "common/memory_limit.h"
+#include "analysis/ruua.h"
+
+CLI::App* add_command(CLI::App& app, tcommand& command) {
+  CLI::App* sub = app.add_subcommand(command.name(), command.help());
+  command.add_options(*sub);
+  if (sub->get_option_no_throw("--threads") == nullptr) sub->add_option("--threads", command.threads, kThreadsHelp);
+  return sub;
+}
+
+void apply_threads(unsigned threads, truua* model) {
+  if (model != nullptr) model->threads = threads;
+}
+
+int run_command(tcommand& command, std::ostream& out, std::ostream& err) {
+  apply_threads(command.threads, command.model());
+  // The commands end with a message when memory runs out, not by the
+  // system's hand.
+  if (command.guards_memory()) {
+    if (command.memory_limit_mib > 0) set_memory_limit(command.memory_limit_mib << 20);
+    guard_address_space();
+  }
+  try {
+    return command.run(out, err);
+  } catch (const std::bad_alloc&) {
+    out << std::flush;
+    err << kNoMemory << " (limit " << size_text(memory_limit()) << ")\n";
+    return 4;
+  } catch (const std::logic_error& e) {
+    // A result that failed its own check (the fewest-register solvers
+    // verify every answer): say so rather than print a wrong answer.
+    out << std::flush;
+    err << "ERROR: internal check failed: " << e.what() << "\n";
+    return 2;
+  }
+}

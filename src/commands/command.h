@@ -1,0 +1,55 @@
+// A command of `ufm`: its name, its one-line help, its arguments and
+// options, and its run.  Each command lives in a file of its own and is
+// registered in the table of commands.cpp; tools/ufm.cpp parses the command
+// line and runs the command named.
+//
+// Every command takes --threads N; a command may add it itself (with a help
+// text of its own, where it wants it among its options), or the framework
+// adds it after the command's options.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <cstdint>
+#include <ostream>
+
+class truua;
+
+class tcommand {
+ public:
+  virtual ~tcommand() = default;
+
+  virtual const char* name() const = 0;
+  virtual const char* help() const = 0;
+  // Adds the command's arguments and options to its subcommand `app`.
+  virtual void add_options(CLI::App& app) = 0;
+  // Runs the parsed command: its output on `out`, errors on `err`.  Returns
+  // the exit status.
+  virtual int run(std::ostream& out, std::ostream& err) = 0;
+
+  // Whether the run is held to the memory limit (common/memory_limit.h):
+  // every command but the import, whose Yosys run has limits of its own.
+  virtual bool guards_memory() const { return true; }
+  // The analysis model the run builds, when it builds one.
+  virtual truua* model() { return nullptr; }
+
+  unsigned threads = 0;                // --threads: 0 for as many as the machine has
+  std::uint64_t memory_limit_mib = 0;  // the command's --memory-limit, 0 for the automatic limit
+};
+
+// The help text of --threads for the commands that do not word it themselves.
+inline constexpr const char* kThreadsHelp =
+    "Threads to use (default 0: as many as the machine has); the result is the same whatever the number";
+
+// Adds `command` to `app` as a subcommand, its options and --threads.
+CLI::App* add_command(CLI::App& app, tcommand& command);
+
+// Applies --threads: sets the process's thread budget, `threads` or, for 0,
+// as many as the machine has.  Until the process has a budget, the number
+// goes to the analysis model of the run (`model`, when there is one).
+void apply_threads(unsigned threads, truua* model);
+
+// Runs a parsed command: applies its threads and its memory limit, runs it
+// and turns memory running out (exit status 4) and a failed check of a
+// result (2) into a message on `err`.
+int run_command(tcommand& command, std::ostream& out, std::ostream& err);

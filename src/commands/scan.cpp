@@ -1,0 +1,33 @@
+// ufm scan INPUT [--self-loops keep|break] [--time-limit SECONDS]: the
+// fewest registers to scan (commands/fewest_scan.h).
+#include "commands/commands.h"
+#include "commands/fewest_scan.h"
+
+namespace {
+
+class tscan_command : public tcommand {
+ public:
+  const char* name() const override { return "scan"; }
+  const char* help() const override {
+    return "Choose the fewest registers to scan so that no register feeds back to itself through others";
+  }
+  void add_options(CLI::App& app) override {
+    app.add_option("INPUT", input_, "A model file (.ufm) or a circuit database PREFIX")->required();
+    app.add_option("--self-loops", self_loops_,
+                   "keep: a register whose only cycle runs through itself may stay unscanned (default); "
+                   "break: it may not")
+        ->check(CLI::IsMember({"keep", "break"}));
+    app.add_option("--time-limit", seconds_,
+                   "Seconds for the search; when they run out the best choice found and a lower bound are given")
+        ->check(CLI::NonNegativeNumber);
+  }
+  int run(std::ostream& out, std::ostream& err) override { return run_scan(input_, self_loops_, seconds_, out, err); }
+
+ private:
+  std::string input_, self_loops_ = "keep";
+  double seconds_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<tcommand> make_scan_command() { return std::make_unique<tscan_command>(); }
