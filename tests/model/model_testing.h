@@ -22,10 +22,13 @@
 namespace ufm_test {
 
 // Calls F(field) for every field of tuua, in declaration order.
+// Laid out by hand: clang-format 14 lays this macro out anew on each pass.
+// clang-format off
 #define UFM_TUUA_FIELDS(F)                                                                                             \
   F(name)                                                                                                              \
   F(E) F(INP) F(OUTP) F(CI) F(PI) F(PO) F(P) F(R) F(INV) F(SCAN) F(C) F(M) F(I) F(II) F(RO) F(MI) F(DELTA) F(V) F(TDR) \
       F(TRV) F(TIR) F(TOR) F(PSI) F(ELN) F(ELT) F(GN) F(EG) F(PG) F(CG) F(WIDTH)
+// clang-format on
 
 // The 31 section keys in the order in which the writer puts them.
 inline constexpr std::string_view kKeys[] = {
