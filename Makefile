@@ -20,13 +20,15 @@ asan: setup
 
 # The tests of the threaded code built with GCC's ThreadSanitizer and run;
 # a race stops its test with the report.  The programs' replacement of
-# operator new (src/flat/large_allocations.cpp) steps aside in this build.
+# operator new (src/flat/large_allocations.cpp) keeps the sanitizer's in
+# such a build, and none of these tests links it.
 TSAN_TESTS = test_common test_model test_loops_scans test_loops_cutting test_analysis_paths test_import
 TSAN_OPTIONS ?= halt_on_error=1 second_deadlock_stack=1
+space := $(subst ,, )
 tsan: setup
 	@cmake -S . -B build-tsan $(call gen,build-tsan) -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g" "-DCMAKE_CXX_FLAGS=-fsanitize=thread" "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread" -DUFM_BENCHMARKS=OFF >/dev/null
 	@cmake --build build-tsan -j $(JOBS) --target $(TSAN_TESTS)
-	@cd build-tsan && TSAN_OPTIONS="$(TSAN_OPTIONS)" ctest --output-on-failure -j $(JOBS) -L '^($(subst $(eval) ,|,$(TSAN_TESTS)))$$'
+	@cd build-tsan && TSAN_OPTIONS="$(TSAN_OPTIONS)" ctest --output-on-failure -j $(JOBS) -L '^($(subst $(space),|,$(TSAN_TESTS)))$$'
 
 demo: build
 	@cd examples && ../build/bin/loopcut counter.ufm
