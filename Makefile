@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 # Ninja when it is there, but never switch the generator of an existing build tree.
 gen = $$( [ -f $(1)/CMakeCache.txt ] || ! command -v ninja >/dev/null 2>&1 || echo "-G Ninja" )
 
-.PHONY: all setup build asan demo test bench fuzz install package clean
+.PHONY: all setup build asan tsan demo test bench fuzz install package clean
 
 all: build
 
@@ -17,6 +17,18 @@ build: setup
 asan: setup
 	@cmake -S . -B build-asan $(call gen,build-asan) -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" -DUFM_SANITIZE=ON -DUFM_BENCHMARKS=OFF >/dev/null
 	@cmake --build build-asan -j $(JOBS)
+
+# The tests of the threaded code built with GCC's ThreadSanitizer and run;
+# a race stops its test with the report.  The programs' replacement of
+# operator new (src/flat/large_allocations.cpp) keeps the sanitizer's in
+# such a build, and none of these tests links it.
+TSAN_TESTS = test_common test_model test_loops_scans test_loops_cutting test_analysis_paths test_import
+TSAN_OPTIONS ?= halt_on_error=1 second_deadlock_stack=1
+space := $(subst ,, )
+tsan: setup
+	@cmake -S . -B build-tsan $(call gen,build-tsan) -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g" "-DCMAKE_CXX_FLAGS=-fsanitize=thread" "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread" -DUFM_BENCHMARKS=OFF >/dev/null
+	@cmake --build build-tsan -j $(JOBS) --target $(TSAN_TESTS)
+	@cd build-tsan && TSAN_OPTIONS="$(TSAN_OPTIONS)" ctest --output-on-failure -j $(JOBS) -L '^($(subst $(space),|,$(TSAN_TESTS)))$$'
 
 demo: build
 	@cd examples && ../build/bin/loopcut counter.ufm
@@ -47,4 +59,4 @@ fuzz: setup
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run.sh build-fuzz
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-tsan build-fuzz

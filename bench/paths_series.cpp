@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     ports += seq.size();
     longest = std::max(longest, seq.size());
   }
-  const std::size_t a = static_cast<std::size_t>(std::sqrt(static_cast<double>(u.DELTA.size())) + 0.5);
+  const std::size_t a = static_cast<std::size_t>(std::lround(std::sqrt(static_cast<double>(u.DELTA.size()))));
   std::printf("%6zu %9zu %11zu %6.2f %5zu %8.3f %8.3f %8.3f %8.3f %8.1f %8.1f %8.1f\n", a, u.RO.size(), ports,
               u.RO.empty() ? 0.0 : static_cast<double>(ports) / static_cast<double>(u.RO.size()), longest, find_s,
               find_cpu, write_s, write_cpu, rss0 / 1024.0, rss1 / 1024.0, status_kb("VmHWM:") / 1024.0);

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, and only those that are missing.
+# Installs the Debian packages the build needs, and only those that are missing;
+# --bench, --fuzz and --checks (.ci/run's format and clang-tidy checks) add
+# what those need.  GCC's ThreadSanitizer (make tsan) comes with g++.
 set -euo pipefail
 
 packages=(g++ make cmake ninja-build libabsl-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libcadical-dev yosys graphviz time chromium dpkg-dev)
 case "${1:-}" in
   --bench) packages+=(hyperfine) ;;
   --fuzz) packages+=(clang libclang-rt-dev) ;;
+  --checks) packages+=(clang-format clang-tidy python3) ;;
 esac
 
 missing=()

@@ -43,7 +43,8 @@ terr import_bench(const timport_options& opt, std::ostream& out, std::ostream& e
   const tstopwatch import_time;
   std::ifstream f(opt.design, std::ios::binary);
   std::ostringstream text;
-  if (!fs::is_regular_file(opt.design) || !f || !(text << f.rdbuf())) {
+  std::error_code ec;
+  if (!fs::is_regular_file(opt.design, ec) || !f || !(text << f.rdbuf())) {
     err << "ERROR: cannot read the design " << opt.design << "\n";
     return ERR_OPEN;
   }

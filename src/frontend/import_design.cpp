@@ -106,7 +106,8 @@ terr import_design(const timport_options& opt, std::ostream& out, std::ostream& 
   }
   const std::string vhc = opt.cell_library.empty() ? default_cell_library() : opt.cell_library;
   const std::string exc = fs::path(vhc).replace_extension(".exc").string();
-  if (!fs::is_regular_file(opt.design)) {
+  std::error_code ec;  // a name the system refuses (too long, no access) is no file either
+  if (!fs::is_regular_file(opt.design, ec)) {
     err << "ERROR: cannot read the design " << opt.design << "\n";
     return ERR_OPEN;
   }
@@ -183,7 +184,7 @@ terr import_design(const timport_options& opt, std::ostream& out, std::ostream& 
   }
   if (!copy_file_safely(vhc, opt.prefix + ".vhc", joins_text) || !copy_file_safely(exc, opt.prefix + ".exc")) {
     err << "ERROR: cannot copy the cell library " << vhc << " and " << exc << " to " << opt.prefix << ".vhc and .exc\n";
-    return fs::is_regular_file(vhc) && fs::is_regular_file(exc) ? ERR_CREATE : ERR_OPEN;
+    return fs::is_regular_file(vhc, ec) && fs::is_regular_file(exc, ec) ? ERR_CREATE : ERR_OPEN;
   }
   sum.import_seconds = import_time.seconds();
   sum.cells = nl.elements.size() - nl.joins;

@@ -169,7 +169,7 @@ void read_yosys_json(const std::string& text, const std::string& top_wanted, tne
   json doc = json::parse(text);
   const json& modules = object_member(doc, "modules", "the netlist");
   const auto top = top_module(modules, top_wanted);
-  const std::string mname = top.key();
+  const std::string& mname = top.key();
   const json& mod = *top;
   const std::string mwhere = "module " + mname;
 

@@ -177,6 +177,6 @@ char* stlstr2pas(const std::string& stlstr, char* passtr, std::size_t size) {
   if (size == 0) return passtr;
   std::size_t len = std::min<std::size_t>({stlstr.size(), 255, size - 1});
   passtr[0] = static_cast<char>(len);
-  std::memcpy(passtr + 1, stlstr.data(), len);
+  std::memcpy(passtr + 1, stlstr.data(), len);  // NOLINT(bugprone-not-null-terminated-result): counted
   return passtr;
 }

@@ -427,9 +427,9 @@ void tpathstore::print_ro(tufm_writer& w) {
   }
   for (; next != added.end(); ++next) order.push_back(next->e);
   added = {};
-  // Both threads read the entries and the rules, neither changes them.
-  // An entry no rule changed since it last took its rules is as it stands
-  // (the rules it lacks would put nothing before its passes).
+  // The threads that write the list read the entries and the rules; none
+  // changes them.  An entry no rule changed since it last took its rules is
+  // as it stands (the rules it lacks would put nothing before its passes).
   print_long_list(w.sink(), order, [this](tufm_writer& out, tidx e) {
     const tentry& en = entries_[e];
     if (!pending_.test(e)) {

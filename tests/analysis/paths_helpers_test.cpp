@@ -79,7 +79,7 @@ TEST(PathsHelpers, InvertorAndStoredPath) {
   u.RO.insert({{1, 2}, {1, 2}});
   u.RO.insert({{1, 2}, {1, 5, 2}});
   u.RO.insert({{1, 3}, {1, 3}});
-  const auto exists = [&](tpair p, tsequence s) { return (u.*member(texists{}))(p, s); };
+  const auto exists = [&](tpair p, const tsequence& s) { return (u.*member(texists{}))(p, s); };
   EXPECT_TRUE(exists({1, 2}, {1, 5, 2}));
   EXPECT_TRUE(exists({1, 2}, {1, 2}));
   EXPECT_FALSE(exists({1, 2}, {1, 5}));

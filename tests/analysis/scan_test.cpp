@@ -212,7 +212,7 @@ TEST(RandomScanChoice, MatchesThePlainAlgorithm) {
     std::mt19937 rng(seed);
     auto some = [&](int n, int range) {
       telset s;
-      for (int k = rng() % (n + 1); k > 0; --k) s.insert(static_cast<tid>(rng() % range) + 1);
+      for (int k = static_cast<int>(rng() % (n + 1)); k > 0; --k) s.insert(static_cast<tid>(rng() % range) + 1);
       return s;
     };
     truua u;

@@ -191,6 +191,8 @@ TEST(GetQchar, ReadsOneCharacterBetweenApostrophes) {
     char chr;  // '?' is the value before the call
     std::string left;
   };
+  // Laid out by hand: clang-format 14 moves the comments anew on each pass.
+  // clang-format off
   const tcase cases[] = {
       {"'T',", true, 'T', ","},     {" \n 'I'", true, 'I', ""}, {"''x", true, '?', "x"},  // empty quotes leave the
                                                                                           // character as it was
@@ -198,6 +200,7 @@ TEST(GetQchar, ReadsOneCharacterBetweenApostrophes) {
       {"'TT'", false, 'T', "'"},    {"'T", false, 'T', ""},     {"'", false, '?', ""},   {"T", false, '?', ""},
       {"\"T\"", false, '?', "T\""},
   };
+  // clang-format on
   for (const tcase& c : cases) {
     std::istringstream f(c.input);
     char chr = '?';

@@ -181,6 +181,7 @@ void run_sequences(unsigned seeds, int steps) {
           ASSERT_TRUE(copy == flat);
           F moved = std::move(copy);
           ASSERT_TRUE(moved == flat);
+          // NOLINTNEXTLINE(bugprone-use-after-move): what a move leaves is checked
           ASSERT_TRUE(copy.empty());
           if (pick(4) == 0) flat = moved;
           break;
@@ -213,6 +214,7 @@ void run_sequences(unsigned seeds, int steps) {
           }
           flat.append(std::move(other));
           for (auto& v : other_ref) ref.emplace_hint(ref.end(), v);
+          // NOLINTNEXTLINE(bugprone-use-after-move): what a move leaves is checked
           ASSERT_TRUE(other.empty());
           break;
         }
@@ -370,6 +372,7 @@ TEST(FlatRelation, LargeAppendTakesOverTheBlocks) {
     }
     flat.append(std::move(second));
     for (auto& v : second_ref) ref.emplace_hint(ref.end(), v);
+    // NOLINTNEXTLINE(bugprone-use-after-move): what a move leaves is checked
     EXPECT_TRUE(second.empty());
     EXPECT_EQ(flat.base_entries(), 3 * block + 77);  // the blocks moved, not the entries
     ASSERT_NO_FATAL_FAILURE(expect_same(flat, ref, 0));

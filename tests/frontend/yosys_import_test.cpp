@@ -147,6 +147,8 @@ TEST(DesignImport, WrongOptionsAreRefused) {
       {design("counter.v"), "p2", "$x", ERR_PARAMS, "not a plain Verilog identifier"},
       {scratch("design.vhdl"), "p3", "", ERR_PARAMS, "not a design file"},
       {scratch("missing.v"), "p4", "", ERR_OPEN, "cannot read the design"},
+      {std::string(300, 'a') + ".v", "p5", "", ERR_OPEN, "cannot read the design"},  // a name too long
+      {std::string(300, 'a') + ".bench", "p6", "", ERR_OPEN, "cannot read the design"},
       {design("counter.json"), "", "", ERR_PARAMS, "no output PREFIX"},
   };
   for (const tcase& c : cases) {

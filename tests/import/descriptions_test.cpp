@@ -64,6 +64,7 @@ TEST_F(ParseVhc, MultiplexerLine) {
 // The same two descriptions however the records are laid out.
 TEST_F(ParseVhc, LayoutDoesNotMatter) {
   const std::string layouts[] = {
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): this layout is two lines
       "element(\"DFF\",'T',[[[\"D\",\"Q\"],[\"CLK\",==^]]])\n"
       "element(\"MUX\",'C',[[[\"A\",\"Y\"],[\"S\",0]],[[\"B\",\"Y\"],[\"S\",1]]])\n",
       // blanks and line ends before every token

@@ -19,7 +19,8 @@ using namespace cutfx;
 // thousands of paths are too long to show whole.
 std::string first_difference(const std::string& a, const std::string& b) {
   const auto at = static_cast<std::size_t>(
-      std::mismatch(a.begin(), a.begin() + std::min(a.size(), b.size()), b.begin()).first - a.begin());
+      std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(std::min(a.size(), b.size())), b.begin()).first -
+      a.begin());
   const std::size_t from = at < 80 ? 0 : at - 80;
   return "at " + std::to_string(at) + ": \"" + a.substr(from, 160) + "\" against \"" + b.substr(from, 160) + "\"";
 }

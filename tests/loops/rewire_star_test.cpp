@@ -47,12 +47,12 @@ TEST(RewireStars, RandomStars) {
     const int spread = round % 2 ? 1000000000 : 50;
     auto port = [&] { return static_cast<tid>(g() % spread) - spread / 4; };
     tpairset set;
-    for (int i = g() % 40; i > 0; --i) set.insert({port(), port()});
+    for (int i = static_cast<int>(g() % 40); i > 0; --i) set.insert({port(), port()});
     std::vector<tstar> stars(g() % 6);
     for (tstar& s : stars) {
       s.centre = port();
       telset ports;
-      for (int i = g() % 12; i > 0; --i) ports.insert(port());
+      for (int i = static_cast<int>(g() % 12); i > 0; --i) ports.insert(port());
       s.ports.assign(ports.begin(), ports.end());
     }
     check(set, stars);

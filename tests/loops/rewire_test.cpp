@@ -174,7 +174,7 @@ TEST(RewireClock, LaterRegistersJoinTheFirstClock) {
 }
 
 TEST_F(Rewire, PathsAndDistances) {
-  auto path = [&](tpair k, tsequence s) { u.RO.insert({k, s}); };
+  auto path = [&](tpair k, const tsequence& s) { u.RO.insert({k, s}); };
   path({30, 40}, {30, 40});
   path({30, 50}, {30, 41, 45, 41, 50});  // passes port2 twice
   path({30, 50}, {30, 41, 50});          // a second changed path of the key

@@ -155,7 +155,7 @@ TEST(ValueReaders, Pairset) {
 }
 
 TEST(ValueReaders, Ro) {
-  auto ro = [](std::vector<std::pair<tpair, tsequence>> v) {
+  auto ro = [](const std::vector<std::pair<tpair, tsequence>>& v) {
     tro r;
     for (auto& e : v) r.insert(e);
     return r;
@@ -214,7 +214,7 @@ TEST(ValueReaders, Miel) {
 }
 
 TEST(ValueReaders, Mi) {
-  auto mi = [](std::vector<std::pair<tpair, tmiel>> v) {
+  auto mi = [](const std::vector<std::pair<tpair, tmiel>>& v) {
     tmi r;
     for (auto& e : v) r.insert(e);
     return r;
