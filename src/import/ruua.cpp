@@ -178,7 +178,7 @@ terr truua::LoadUUA(const std::string& fprvname, const std::string& fbrnname, co
 // there are cores.
 unsigned truua::load_threads(std::int64_t gates) const {
   if (threads != 0) return threads;
-  return gates >= kSharedFrom ? cores() : 1;
+  return gates >= kSharedFrom ? thread_budget() : 1;
 }
 
 // The fields each of up to four threads fills, the calling thread's first.

@@ -284,7 +284,7 @@ void search_all(const tshared& sh, const std::vector<tid>& regs, const std::vect
   // least.  Each searcher holds four numbers for every path it may follow,
   // so the searchers beyond two may take together no more than a quarter
   // of what the memory limit leaves.
-  std::size_t helpers_wanted = std::min<std::size_t>({std::max(cores(), 2u), kThreads, n}) - 1;
+  std::size_t helpers_wanted = std::min<std::size_t>({std::max(thread_budget(), 2u), kThreads, n}) - 1;
   const std::uint64_t limit = memory_limit(), held = resident_bytes();
   const std::uint64_t spare = limit > held ? (limit - held) / 4 : 0;
   const std::uint64_t per_searcher = std::uint64_t{sh.paths.size()} * 4 * sizeof(std::uint32_t) + 1;
