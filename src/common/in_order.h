@@ -10,7 +10,8 @@
 // - a consumer that returns false, or throws, ends the run there;
 // - the calling thread produces every item no helper took, so a run with no
 //   helper (a budget of one, every worker busy, a run inside other work)
-//   goes on and ends as one with many.
+//   goes on and ends as one with many;
+// - item 0 is always made by the calling thread.
 // Each thread that produces has a state of its own, made when it takes its
 // first item.  Every flag that stops a wait is changed under the mutex of
 // that wait.
