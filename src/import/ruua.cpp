@@ -15,6 +15,7 @@
 #include "import/ruua.h"
 
 #include "common/parts.h"
+#include "common/split_sizes.h"
 
 namespace {
 
@@ -53,9 +54,6 @@ const std::string* transfer_end(const tvhc::value_type& it_vhc, std::string_view
   return nullptr;
 }
 
-// Databases of this many gates and more are read by several threads.
-constexpr std::int64_t kSharedFrom = 1 << 16;
-
 }  // namespace
 
 void truua::clear() {
@@ -77,9 +75,6 @@ struct tpart {
   int nprv = 0, nbrn = 0;
   bool same_end(const tpart& o) const { return e == o.e && nprv == o.nprv && nbrn == o.nbrn; }
 };
-
-// The most threads that read the connections ahead.
-constexpr unsigned kAheadThreads = 12;
 
 }  // namespace
 
@@ -125,7 +120,7 @@ terr truua::LoadUUA(const std::string& fprvname, const std::string& fbrnname, co
         parts[i].e = load_part(fprv, fbrn, fspj, fspi, kFirst[i], parts[i].nprv, parts[i].nbrn);
         return;
       }
-      const tgate_lists lists(fprv, fbrn, fspj, fspi, std::min(n - 3, kAheadThreads));
+      const tgate_lists lists(fprv, fbrn, fspj, fspi, std::min(n - 3, kMostAheadThreads));
       run_parts(3, [&](unsigned j) {
         tpart& part = parts[3 + j];
         if (j == 2) {
@@ -178,7 +173,7 @@ terr truua::LoadUUA(const std::string& fprvname, const std::string& fbrnname, co
 // there are cores.
 unsigned truua::load_threads(std::int64_t gates) const {
   if (threads != 0) return threads;
-  return gates >= kSharedFrom ? thread_budget() : 1;
+  return gates >= kImportSharedFrom ? thread_budget() : 1;
 }
 
 // The fields each of up to four threads fills, the calling thread's first.
