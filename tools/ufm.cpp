@@ -25,6 +25,7 @@
 #include "analysis/model_views.h"
 #include "analysis/pipeline.h"
 #include "common/memory_limit.h"
+#include "common/thread_budget.h"
 #include "common/timing.h"
 #include "cut/cut_run.h"
 #include "frontend/import_design.h"
@@ -62,9 +63,10 @@ int main(int argc, char** argv) {
                    "Scan choice: score (greedy, by the registers each one serves; the default) or fewest (the "
                    "fewest registers that leave no register feeding back to itself through others)")
       ->check(CLI::IsMember({"score", "fewest"}));
-  analyse->add_option("--threads", uua.threads,
-                      "Threads of the database import and the path search (default 0: as many as the machine "
-                      "has); the model is the same whatever the number");
+  unsigned threads = 0;
+  analyse->add_option("--threads", threads,
+                      "Threads the analysis keeps busy at once (default 0: as many as the machine has cores); "
+                      "the model is the same whatever the number");
   std::uint64_t memory_mib = 0;
   analyse->add_option("--memory-limit", memory_mib,
                       "Memory the analysis may take, in MiB (default: the memory available when the run "
@@ -147,6 +149,7 @@ int main(int argc, char** argv) {
   // Yosys, which the import runs, has its own limits; the other commands
   // end with a message when memory runs out, not by the system's hand.
   if (memory_mib > 0) set_memory_limit(memory_mib << 20);
+  set_thread_budget(threads);
   guard_address_space();
   try {
     if (stats->parsed()) return run_stats(stats_model, std::cout, std::cerr);
