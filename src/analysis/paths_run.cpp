@@ -137,8 +137,9 @@ void tpaths_run::rethrow() {
 }
 
 void tpaths_run::run(unsigned threads, std::chrono::nanoseconds helpers_after) {
-  tin_order<tsource_row> order(static_cast<std::size_t>(g_.size()),
-                               {.threads = threads, .enlist_after = helpers_after});
+  tin_order<tsource_row> order(
+      static_cast<std::size_t>(g_.size()),
+      {.threads = threads, .window = 64 * std::size_t{threads}, .enlist_after = helpers_after});
   order_ = &order;
   const tsource_search::tdropped dropped = [this](std::int32_t from, std::size_t step) {
     return this->dropped(from, step);

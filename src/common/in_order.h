@@ -90,7 +90,8 @@ class tin_order {
 template <class T>
 tin_order<T>::tin_order(std::size_t n, const tin_order_options& options)
     : n_(n),
-      threads_(std::max(1u, std::min(options.threads == 0 ? thread_budget() : options.threads, thread_budget()))),
+      threads_(static_cast<unsigned>(std::max<std::size_t>(
+          1, std::min<std::size_t>({options.threads == 0 ? thread_budget() : options.threads, thread_budget(), n})))),
       window_(std::max<std::size_t>(1, std::min(n, options.window != 0 ? options.window : std::size_t{4} * threads_))),
       enlist_after_(options.enlist_after),
       items_(window_),
