@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "model/section_split.h"
+#include "common/tuning.h"
 #include "model/uua.h"
 
 namespace {
@@ -36,7 +36,9 @@ int main(int argc, char** argv) {
   }
   std::string mode = argv[1];
   if (mode == "load1") {
-    set_split_threshold(UINT64_MAX);
+    ttuning t = tuning();
+    t.shared_read_from = UINT64_MAX;
+    set_tuning(t);
     mode = "load";
   }
   tuua u;

@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "analysis/check_report.h"
+#include "common/tuning.h"
 #include "fuzz_dir.h"
 #include "model/picture.h"
-#include "model/scanner.h"
 #include "model/uua.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -20,11 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Read in small pieces, every piece boundary falls somewhere else: the
   // result must not change.
-  tscanner::set_chunk_size(1 + (size > 0 ? data[0] % 61 : 0));
+  ttuning small;
+  small.scan_chunk = 1 + (size > 0 ? data[0] % 61 : 0);
   std::ostringstream log2;
   tuua pieces;
-  terr loaded2 = pieces.LoadFormalUUA(path, log2);
-  tscanner::set_chunk_size(0);
+  terr loaded2 = [&] {
+    const ttuning_scope scope(small);
+    return pieces.LoadFormalUUA(path, log2);
+  }();
   fuzz_expect(loaded2 == loaded,
               "read in pieces: code " + std::to_string(loaded2) + " instead of " + std::to_string(loaded));
   fuzz_expect(log2.str() == log.str(), "read in pieces: other section keys");

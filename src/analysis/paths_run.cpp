@@ -1,12 +1,12 @@
 // The transparency-path search spread over threads.
 //
 // Every source port is searched on its own (source_search.h), the sources
-// spread over threads in ascending order of claim; the calling thread appends
-// the finished rows to the model in source order, so the model's containers
-// are filled by appending at their ends and the result does not depend on the
-// threads.  Only the calling thread touches the model: its containers take
-// their nodes from a per-thread pool that a short-lived helper would leave
-// behind half used.
+// taken in ascending order by the threads of an ordered hand-over
+// (common/in_order.h); the calling thread appends the finished rows to the
+// model in source order, so the model's containers are filled by appending at
+// their ends and the result does not depend on the threads.  Only the calling
+// thread touches the model, whose containers take their nodes from a pool of
+// the thread that makes them.
 //
 // A source reads one thing that another source writes: the DELTA of a
 // transfer step (u, x) out of an earlier port u, which u's own search may have
@@ -27,18 +27,15 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <exception>
-#include <functional>
-#include <memory>
-#include <mutex>
-#include <system_error>
-#include <thread>
+#include <vector>
 
 #include "analysis/paths_progress.h"
 #include "analysis/port_graph.h"
 #include "analysis/source_search.h"
+#include "common/in_order.h"
 #include "common/memory_limit.h"
+#include "common/split_sizes.h"
 
 namespace {
 
@@ -48,63 +45,55 @@ constexpr std::uint64_t kPairBytes = 16;
 constexpr std::uint64_t kPathBytes = tsource_search::kPathBytes;
 constexpr std::uint64_t kPortBytes = tsource_search::kPortBytes;
 
+// A source gives up when a source it waits for will never be searched.
+struct tgiven_up {};
+
 class tpaths_run {
  public:
   tpaths_run(truua& u, std::ostream& f)
       : u_(u),
         g_(u),
         progress_(f, static_cast<std::size_t>(g_.size())),
-        rows_(static_cast<std::size_t>(g_.size())),
         finished_(static_cast<std::size_t>(g_.size())),
         zero_(g_.any_may_drop_to_zero() ? g_.step_count() : 0) {}
 
   std::int32_t sources() const { return g_.size(); }
-  // Some source is not claimed yet.
-  bool unclaimed() const { return next_.load() < g_.size(); }
-
-  // Searches sources until none is left; the calling thread passes `appends`
-  // and also appends finished rows in between, and calls `after_each` after
-  // each of its sources.
-  void work(bool appends, const std::function<void()>& after_each = {});
-  // Appends every row, waiting for those still being searched.
-  void append_all();
-  // Ends the progress display and hands over the last source's path counts.
-  void finish(tpenalty& penalty);
 
   // The memory the result will take at least; throws tlimit_error when it
   // does not fit in what the limit leaves.
   void check_fixed_cost(unsigned threads);
+  // Searches every source on up to `threads` threads, the helpers asked
+  // for once the calling thread has searched for `helpers_after`, and
+  // appends the rows in source order; stops when the result passes the
+  // budget.  Throws what a search threw, as one thread would have.
+  void run(unsigned threads, std::chrono::nanoseconds helpers_after);
+  // After the run: throws what stopped it, if anything.
+  void rethrow();
+  // Ends the progress display and hands over the last source's path counts.
+  void finish(tpenalty& penalty);
+
+ private:
   // What the search of one more source may take.
   std::uint64_t source_budget() const;
   // The error for a source whose paths alone passed its budget.
   tlimit_error source_too_big(std::int32_t s, const tsource_overflow& o) const;
-  // Stops the run: no further source is claimed or appended.  A thread that
-  // failed hands over its exception.
-  void stop(std::exception_ptr failure = nullptr);
-  // After the threads ended: throws what stopped the run, if anything.
-  void rethrow();
-
- private:
+  void search(tsource_search& search, std::int32_t s, tsource_row& row);
   std::int32_t dropped(std::int32_t from, std::size_t step);
-  void append_ready();
-  void append(std::int32_t s, tsource_row& row);
+  // False when the result passed the budget.
+  bool append(std::int32_t s, tsource_row& row);
 
   truua& u_;
   const tport_graph g_;
   tpaths_progress progress_;
-  std::atomic<std::int32_t> next_{0};
-  std::mutex m_;
-  std::condition_variable cv_;
-  std::vector<std::unique_ptr<tsource_row>> rows_;  // under m_, until appended
-  std::vector<std::atomic<bool>> finished_;         // the source's zero_ flags are set
-  std::vector<std::uint8_t> zero_;                  // per marked step: its DELTA is 0
-  std::int32_t appended_ = 0;                       // the calling thread's own
+  tin_order<tsource_row>* order_ = nullptr;
+  std::vector<std::atomic<bool>> finished_;  // the source's zero_ flags are set
+  std::vector<std::uint8_t> zero_;           // per marked step: its DELTA is 0
+  std::int32_t appended_ = 0;                // the calling thread's own
   std::vector<std::pair<tid, int>> last_counts_;
 
-  std::atomic<bool> stopped_{false};
-  std::exception_ptr failure_;  // under m_
-  std::uint64_t budget_ = 0;    // bytes the result may take
-  std::uint64_t fixed_ = 0;     // bytes of the distances and search rows
+  bool stopped_ = false;      // by the budget, the calling thread's own
+  std::uint64_t budget_ = 0;  // bytes the result may take
+  std::uint64_t fixed_ = 0;   // bytes of the distances and search rows
   unsigned threads_ = 1;
   std::atomic<std::uint64_t> path_bytes_{0};  // bytes of the paths appended so far
   std::atomic<std::uint64_t> paths_{0};       // paths appended so far
@@ -138,18 +127,8 @@ tlimit_error tpaths_run::source_too_big(std::int32_t s, const tsource_overflow& 
                       " of the limit of " + size_text(memory_limit()) + " were free");
 }
 
-void tpaths_run::stop(std::exception_ptr failure) {
-  {
-    std::lock_guard lock(m_);
-    if (failure && !failure_) failure_ = failure;
-  }
-  stopped_.store(true);
-  cv_.notify_all();
-}
-
 void tpaths_run::rethrow() {
-  if (failure_) std::rethrow_exception(failure_);
-  if (stopped_.load()) {
+  if (stopped_) {
     throw tlimit_error("transparency paths: " + std::to_string(g_.size()) + " ports and more than " +
                        std::to_string(paths_.load()) + " paths, about " + size_text(fixed_ + path_bytes_.load()) +
                        " after " + std::to_string(appended_) + " of " + std::to_string(g_.size()) + " source ports; " +
@@ -157,72 +136,51 @@ void tpaths_run::rethrow() {
   }
 }
 
-void tpaths_run::work(bool appends, const std::function<void()>& after_each) {
-  tsource_search search(g_);
+void tpaths_run::run(unsigned threads, std::chrono::nanoseconds helpers_after) {
+  tin_order<tsource_row> order(
+      static_cast<std::size_t>(g_.size()),
+      {.threads = threads, .window = 64 * std::size_t{threads}, .enlist_after = helpers_after});
+  order_ = &order;
   const tsource_search::tdropped dropped = [this](std::int32_t from, std::size_t step) {
     return this->dropped(from, step);
   };
-  for (;;) {
-    if (stopped_.load()) break;
-    const std::int32_t s = next_.fetch_add(1);
-    if (s >= g_.size()) break;
-    try {
-      search.run(s, dropped, source_budget());
-    } catch (const tsource_overflow& o) {
-      throw source_too_big(s, o);
-    }
-    if (!zero_.empty()) {
-      const std::size_t base = g_.step_base(s);
-      const auto steps = g_.steps(s);
-      for (std::size_t k = 0; k < steps.size(); ++k) {
-        if (steps[k].may_drop_to_zero) zero_[base + k] = search.delta(steps[k].to) == 0;
-      }
-    }
-    auto row = std::make_unique<tsource_row>(search.materialise());
-    {
-      std::lock_guard lock(m_);
-      rows_[static_cast<std::size_t>(s)] = std::move(row);
-      finished_[static_cast<std::size_t>(s)].store(true, std::memory_order_release);
-    }
-    cv_.notify_all();
-    progress_.source_done();
-    if (appends) append_ready();
-    if (after_each) after_each();
-  }
+  order.run([&] { return tsource_search(g_); },
+            [&](tsource_search& search, std::size_t s, tsource_row& row) {
+              if (order.dropped(s)) return;
+              try {
+                search.run(static_cast<std::int32_t>(s), dropped, source_budget());
+              } catch (const tsource_overflow& o) {
+                throw source_too_big(static_cast<std::int32_t>(s), o);
+              }
+              if (!zero_.empty()) {
+                const std::size_t base = g_.step_base(static_cast<std::int32_t>(s));
+                const auto steps = g_.steps(static_cast<std::int32_t>(s));
+                for (std::size_t k = 0; k < steps.size(); ++k) {
+                  if (steps[k].may_drop_to_zero) zero_[base + k] = search.delta(steps[k].to) == 0;
+                }
+              }
+              finished_[s].store(true, std::memory_order_release);
+              row = search.materialise();
+              progress_.source_done();
+            },
+            [&](std::size_t s, tsource_row& row) {
+              const bool go = append(static_cast<std::int32_t>(s), row);
+              row = tsource_row{};
+              return go;
+            });
 }
 
+// A source waits for the earlier one whose step it reads; the lowest source
+// not finished never waits, so neither does a run on one thread.
 std::int32_t tpaths_run::dropped(std::int32_t from, std::size_t step) {
-  auto& done = finished_[static_cast<std::size_t>(from)];
-  if (!done.load(std::memory_order_acquire)) {
-    std::unique_lock lock(m_);
-    cv_.wait(lock, [&] { return done.load(std::memory_order_acquire) || stopped_.load(); });
+  if (!finished_[static_cast<std::size_t>(from)].load(std::memory_order_acquire) &&
+      !order_->wait_made(static_cast<std::size_t>(from))) {
+    throw tgiven_up{};
   }
   return zero_[step] ? 0 : 1;
 }
 
-void tpaths_run::append_ready() {
-  while (appended_ < g_.size() && !stopped_.load()) {
-    std::unique_ptr<tsource_row> row;
-    {
-      std::lock_guard lock(m_);
-      row = std::move(rows_[static_cast<std::size_t>(appended_)]);
-    }
-    if (!row) return;
-    append(appended_++, *row);
-  }
-}
-
-void tpaths_run::append_all() {
-  while (appended_ < g_.size() && !stopped_.load()) {
-    {
-      std::unique_lock lock(m_);
-      cv_.wait(lock, [&] { return rows_[static_cast<std::size_t>(appended_)] != nullptr || stopped_.load(); });
-    }
-    append_ready();
-  }
-}
-
-void tpaths_run::append(std::int32_t s, tsource_row& row) {
+bool tpaths_run::append(std::int32_t s, tsource_row& row) {
   const tid from = g_.id(s);
   for (std::int32_t x = 0; x < g_.size(); ++x) {
     const tpair key{from, g_.id(x)};
@@ -239,8 +197,10 @@ void tpaths_run::append(std::int32_t s, tsource_row& row) {
   }
   path_bytes_ += bytes;
   paths_ += row.paths.size();
-  if (fixed_ + path_bytes_.load() > budget_) stop();
+  ++appended_;
   if (s + 1 == g_.size()) last_counts_ = std::move(row.counts);
+  if (fixed_ + path_bytes_.load() > budget_) stopped_ = true;
+  return !stopped_;
 }
 
 // Every source starts by emptying the table, so without a source it keeps
@@ -260,49 +220,15 @@ void find_paths(truua& u, std::ostream& progress, tpenalty& penalty, unsigned th
   u.DELTA.clear();
   u.RO.clear();
   tpaths_run run(u, progress);
+  // A helper costs its start and the first touch of its stack and heap,
+  // more than the whole search of a small unit: when the threads are left
+  // to the search, helpers join only once it has run for a while.  Which
+  // thread searches a source does not change the result.
   const bool automatic = threads == 0;
-  if (automatic) threads = std::max(1u, std::thread::hardware_concurrency());
+  threads = std::min(automatic ? thread_budget() : threads, thread_budget());
   threads = std::min(threads, static_cast<unsigned>(std::max(run.sources(), 1)));
   run.check_fixed_cost(threads);
-  std::vector<std::thread> helpers;
-  const auto start_helpers = [&] {
-    for (unsigned i = 1; i < threads; ++i) {
-      try {
-        helpers.emplace_back([&run] {
-          try {
-            run.work(false);
-          } catch (...) {
-            run.stop(std::current_exception());
-          }
-        });
-      } catch (const std::system_error&) {
-        break;  // fewer threads do the same work
-      }
-    }
-  };
-  try {
-    if (!automatic || threads == 1) {
-      start_helpers();
-      run.work(true);
-    } else {
-      // A helper costs its start and the first touch of its stack and heap,
-      // more than the whole search of a small unit: helpers join only once
-      // the search has run for a while.  Which thread searches a source does
-      // not change the result.
-      const auto begin = std::chrono::steady_clock::now();
-      bool started = false;
-      run.work(true, [&] {
-        if (!started && run.unclaimed() && std::chrono::steady_clock::now() - begin > std::chrono::milliseconds(5)) {
-          started = true;
-          start_helpers();
-        }
-      });
-    }
-    run.append_all();
-  } catch (...) {
-    run.stop(std::current_exception());
-  }
-  for (auto& t : helpers) t.join();
+  run.run(threads, automatic ? std::chrono::milliseconds(kPathHelpersAfterMs) : std::chrono::nanoseconds(0));
   run.rethrow();
   run.finish(penalty);
 }

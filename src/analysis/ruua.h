@@ -27,11 +27,13 @@ class truua : public tuua {
   std::string foname;
   std::string fid;    // database number of the loaded database, in decimal
   std::string fdate;  // date text of the loaded database
-  // Threads that LoadUUA (up to four, each filling other fields; from five
-  // on three of them fill elements, names and ports while the others read
-  // the connections ahead, up to fifteen in all) and findI may use; 0: as
-  // many as there are cores (LoadUUA: one for a small database).  The model
-  // is the same whatever the number.
+  // The threads LoadUUA lays its work out for (up to four, each filling
+  // other fields; from five on three of them fill elements, names and ports
+  // while the others read the connections ahead, up to fifteen in all) and
+  // findI searches with; 0: the thread budget (common/thread_budget.h;
+  // LoadUUA: one for a small database).  No more than the budget run at
+  // once: parts beyond it wait for a thread.  The model is the same
+  // whatever the number.
   unsigned threads = 0;
 
   // Reads the element description file; `fels` counts the records read.

@@ -28,14 +28,13 @@ class tanalyse_command : public tcommand {
                    "fewest registers that leave no register feeding back to itself through others)")
         ->check(CLI::IsMember({"score", "fewest"}));
     app.add_option("--threads", threads,
-                   "Threads of the database import and the path search (default 0: as many as the machine "
-                   "has); the model is the same whatever the number");
+                   "Threads the analysis keeps busy at once (default 0: as many as the machine has cores); "
+                   "the model is the same whatever the number");
     app.add_option("--memory-limit", memory_limit_mib,
                    "Memory the analysis may take, in MiB (default: the memory available when the run "
                    "starts, or the control group's limit where lower); a step that would take more stops "
                    "with an error");
   }
-  truua* model() override { return &uua_; }
   int run(std::ostream& out, std::ostream& err) override {
     terr e = run_analyse(uua_, opt_, out, err);
     return e == ERR_OK ? 0 : e == ERR_LIMIT ? 4 : 2;

@@ -5,7 +5,7 @@
 
 #include "commands/pipeline.h"
 #include "common/memory_limit.h"
-#include "analysis/ruua.h"
+#include "common/thread_budget.h"
 
 CLI::App* add_command(CLI::App& app, tcommand& command) {
   CLI::App* sub = app.add_subcommand(command.name(), command.help());
@@ -14,12 +14,10 @@ CLI::App* add_command(CLI::App& app, tcommand& command) {
   return sub;
 }
 
-void apply_threads(unsigned threads, truua* model) {
-  if (model != nullptr) model->threads = threads;
-}
+void apply_threads(unsigned threads) { set_thread_budget(threads); }
 
 int run_command(tcommand& command, std::ostream& out, std::ostream& err) {
-  apply_threads(command.threads, command.model());
+  apply_threads(command.threads);
   // The commands end with a message when memory runs out, not by the
   // system's hand.
   if (command.guards_memory()) {

@@ -13,8 +13,6 @@
 #include <cstdint>
 #include <ostream>
 
-class truua;
-
 class tcommand {
  public:
   virtual ~tcommand() = default;
@@ -31,7 +29,6 @@ class tcommand {
   // every command but the import, whose Yosys run has limits of its own.
   virtual bool guards_memory() const { return true; }
   // The analysis model the run builds, when it builds one.
-  virtual truua* model() { return nullptr; }
 
   unsigned threads = 0;                // --threads: 0 for as many as the machine has
   std::uint64_t memory_limit_mib = 0;  // the command's --memory-limit, 0 for the automatic limit
@@ -45,9 +42,8 @@ inline constexpr const char* kThreadsHelp =
 CLI::App* add_command(CLI::App& app, tcommand& command);
 
 // Applies --threads: sets the process's thread budget, `threads` or, for 0,
-// as many as the machine has.  Until the process has a budget, the number
-// goes to the analysis model of the run (`model`, when there is one).
-void apply_threads(unsigned threads, truua* model);
+// as many as the machine has cores.
+void apply_threads(unsigned threads);
 
 // Runs a parsed command: applies its threads and its memory limit, runs it
 // and turns memory running out (exit status 4) and a failed check of a

@@ -5,18 +5,17 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <system_error>
+
+#include "common/tuning.h"
 
 namespace {
 
 constexpr std::size_t kAlign = 4096;  // offsets and sizes of direct writes
 constexpr std::size_t kBuffer = std::size_t{8} << 20;
 constexpr std::size_t kBuffers = 4;  // the one being filled and three in flight
-std::atomic<std::uint64_t> direct_from{tfile_output::kDirectFrom};
 
 // Writes all n bytes as the descriptor stands; errno is kept on failure.
 bool write_all(int fd, const char* p, std::size_t n) {
@@ -40,9 +39,7 @@ bool set_direct(int fd, bool on) {
 
 void tfile_output::tfree_buffer::operator()(char* p) const { std::free(p); }
 
-void tfile_output::set_direct_from(std::uint64_t bytes) { direct_from = bytes; }
-
-tfile_output::tfile_output(int fd) : fd_(fd) {}
+tfile_output::tfile_output(int fd) : fd_(fd), direct_from_(tuning().direct_from) {}
 
 tfile_output::~tfile_output() { finish(); }
 
@@ -64,9 +61,7 @@ bool tfile_output::plain(const char* p, std::size_t n) {
 void tfile_output::begin_direct() {
   struct stat st {};
   if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || !set_direct(fd_, true)) return;
-  try {
-    thread_ = std::thread([this] { run(); });
-  } catch (const std::system_error&) {
+  if (!writer_.start([this] { run(); })) {
     set_direct(fd_, false);
     return;
   }
@@ -76,7 +71,7 @@ void tfile_output::begin_direct() {
 bool tfile_output::write(const char* p, std::size_t n) {
   if (failed()) return false;
   while (n > 0 && !direct_) {
-    if (!tried_direct_ && written_ >= direct_from) {
+    if (!tried_direct_ && written_ >= direct_from_) {
       tried_direct_ = true;
       align_left_ = (kAlign - written_ % kAlign) % kAlign;
       if (align_left_ == 0) begin_direct();
@@ -133,6 +128,16 @@ void tfile_output::hand_over() {
 }
 
 void tfile_output::run() {
+  try {
+    write_buffers();
+  } catch (...) {
+    std::lock_guard lock(m_);
+    failed_ = true;
+  }
+  cv_.notify_all();
+}
+
+void tfile_output::write_buffers() {
   for (;;) {
     std::pair<tbytes, std::size_t> job;
     {
@@ -181,7 +186,7 @@ bool tfile_output::finish() {
       done_ = true;
     }
     cv_.notify_all();
-    thread_.join();
+    writer_.join();
     direct_ = false;
     if (still_direct_) set_direct(fd_, false);
     still_direct_ = false;

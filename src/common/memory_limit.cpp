@@ -7,10 +7,10 @@
 #include <atomic>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "common/machine_memory.h"
 #include "common/sanitizers.h"
+#include "common/thread_budget.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ std::uint64_t resident_bytes() {
 
 void guard_address_space() {
   if (kSanitized) return;
-  const std::uint64_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::uint64_t cores = machine_cores();
   const std::uint64_t reserve = (std::uint64_t{1} << 30) + cores * (std::uint64_t{128} << 20);
   std::uint64_t limit = memory_limit();
   if (limit > UINT64_MAX - reserve) return;

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "common/parts.h"
+#include "common/split_sizes.h"
+#include "common/thread_budget.h"
 
 namespace {
 
@@ -30,18 +32,12 @@ telset union_of(const telset& a, const telset& b, const telset& c) {
   return telset(abc.begin(), abc.end());
 }
 
-// Databases of this many gates and more are read by several threads.
-constexpr std::int64_t kSharedFrom = 1 << 16;
-
 // The result and the counts of one share of a load.
 struct tpart {
   terr e = ERR_OK;
   int nprv = 0, nbrn = 0;
   bool same_end(const tpart& o) const { return e == o.e && nprv == o.nprv && nbrn == o.nbrn; }
 };
-
-// The most threads that read the connections ahead.
-constexpr unsigned kAheadThreads = 12;
 
 }  // namespace
 
@@ -85,7 +81,7 @@ terr tdb_loader::run(const std::string& fprvname, const std::string& fbrnname, c
         parts[i].e = load_part(fprv, fbrn, fspj, fspi, kFirst[i], parts[i].nprv, parts[i].nbrn);
         return;
       }
-      const tgate_lists lists(fprv, fbrn, fspj, fspi, std::min(n - 3, kAheadThreads));
+      const tgate_lists lists(fprv, fbrn, fspj, fspi, std::min(n - 3, kMostAheadThreads));
       run_parts(3, [&](unsigned j) {
         tpart& part = parts[3 + j];
         if (j == 2) {
@@ -134,11 +130,11 @@ terr tdb_loader::run(const std::string& fprvname, const std::string& fbrnname, c
   return parts[checked].e;
 }
 
-// The threads of a load: as asked, or, for a large database, as many as
-// there are cores.
+// The threads of a load: as asked, or, for a large database, the thread
+// budget.
 unsigned tdb_loader::load_threads(std::int64_t gates) const {
   if (threads != 0) return threads;
-  return gates >= kSharedFrom ? cores() : 1;
+  return gates >= kImportSharedFrom ? thread_budget() : 1;
 }
 
 // The fields each of up to four threads fills, the calling thread's first.

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "common/parts.h"
+#include "common/split_sizes.h"
 #include "loops/find_port.h"
 #include "loops/radix_sort.h"
 #include "model/long_list.h"
@@ -23,17 +24,8 @@ tpathstore::tpathstore(tro& RO, const tportslots& watched, std::vector<std::uint
   index_ro(threads);
 }
 
-namespace {
-
-// RO's entries are listed by several threads from this many on, each
-// taking a range of entries.
-constexpr std::size_t kSharedFrom = 1 << 16;
-constexpr unsigned kThreads = 8;
-
-}  // namespace
-
 void tpathstore::index_ro(unsigned threads) {
-  if (threads == 0) threads = threads_for(taken_, kSharedFrom, kThreads);
+  if (threads == 0) threads = threads_for(taken_, kListingSharedFrom, kMostCutThreads);
   threads = std::min<unsigned>(threads, std::max<tidx>(taken_, 1));
   if (threads == 1) {
     for (tidx e = 0; e < taken_; ++e) index(e);
@@ -243,7 +235,7 @@ bool tpathstore::changes(const tentry& en, const trule& r) {
 // The threads that decide for n entries whether a pass rule changes them.
 unsigned tpathstore::pass_threads(std::size_t n) const {
   unsigned threads = threads_;
-  if (threads == 0) threads = threads_for(n, 1 << 14, 8);
+  if (threads == 0) threads = threads_for(n, kPassSharedFrom, kMostCutThreads);
   return static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(n, 1)));
 }
 

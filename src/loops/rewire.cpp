@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/parts.h"
+#include "common/split_sizes.h"
 #include "loops/radix_sort.h"
 
 namespace {
@@ -211,10 +212,10 @@ void trewirer::add_one_step(const std::vector<tpathstore::tidx>& ids) {
 }
 
 // The threads that work out ahead what the copies of n paths need.
-unsigned trewirer::copy_threads(std::size_t n) { return threads_for(n, 1 << 12, 8); }
+unsigned trewirer::copy_threads(std::size_t n) { return threads_for(n, kCopySharedFrom, kMostCutThreads); }
 
 // The threads that lengthen n entries.
-unsigned trewirer::step_threads(std::size_t n) { return threads_for(n, 1 << 16, 8); }
+unsigned trewirer::step_threads(std::size_t n) { return threads_for(n, kStepSharedFrom, kMostCutThreads); }
 
 // The entries of [first, last) one step longer where their DELTA entry is
 // placed; the others go to `unplaced`.

@@ -14,20 +14,18 @@
 // elements it reaches, times log of the heap and of |PSI[r]|), plus the
 // length of the loops printed.
 #include <algorithm>
-#include <condition_variable>
 #include <cstdint>
-#include <exception>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <queue>
 #include <sstream>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
+#include "common/in_order.h"
 #include "common/memory_limit.h"
 #include "common/parts.h"
+#include "common/split_sizes.h"
 #include "loops/chains.h"
 #include "loops/element_paths.h"
 #include "loops/loop_recorder.h"
@@ -48,13 +46,11 @@ struct tregports {
 };
 
 // Registers are searched by several threads when the model is large enough
-// to pay for each thread's arrays; what each search found is then taken
-// over in register order, so the transcript and the cut list are those of
-// one search after the other.  The indexes they share are built by as many.
-constexpr std::size_t kSharedFrom = 4096;  // entries of RO
-constexpr unsigned kThreads = 8;
-
-unsigned index_threads(const tuua& uua) { return threads_for(uua.RO.size(), kSharedFrom, kThreads); }
+// (kScanSharedFrom) to pay for each thread's arrays; what each search found
+// is then taken over in register order, so the transcript and the cut list
+// are those of one search after the other.  The indexes they share are
+// built by as many.
+unsigned index_threads(const tuua& uua) { return threads_for(uua.RO.size(), kScanSharedFrom, kMostScanThreads); }
 
 // What the model's indexes give every register's search; read only while
 // the registers are searched.
@@ -240,100 +236,41 @@ void tsearcher::close(tindex processing, std::uint32_t pos, bool forward, tchain
 void search_all(const tshared& sh, const std::vector<tid>& regs, const std::vector<const telset*>& ports,
                 const std::function<void(tfound&)>& take) {
   const std::size_t n = regs.size();
-  auto one_by_one = [&] {
+  // Threads up to kMostScanThreads, as the budget allows.  Each searcher
+  // holds four numbers for every path it may follow, so the searchers
+  // beyond two may take together no more than a quarter of what the memory
+  // limit leaves.
+  std::uint64_t threads = 1;
+  if (n >= 2 && sh.ro.entries().size() >= kScanSharedFrom) {
+    const std::uint64_t limit = memory_limit(), held = resident_bytes();
+    const std::uint64_t spare = limit > held ? (limit - held) / 4 : 0;
+    const std::uint64_t per_searcher = std::uint64_t{sh.paths.size()} * 4 * sizeof(std::uint32_t) + 1;
+    threads = std::min<std::uint64_t>({thread_budget(), kMostScanThreads, n, 2 + spare / per_searcher});
+  }
+  if (threads == 1) {
     tsearcher s(sh);
     for (std::size_t i = 0; i < n; ++i) {
       tfound f;
       s.scan_register(regs[i], *ports[i], f);
       take(f);
     }
-  };
-  if (n < 2 || sh.ro.entries().size() < kSharedFrom) {
-    one_by_one();
     return;
   }
   // Each thread takes the next register not taken; the calling thread also
-  // hands the results over in order as they are complete.
-  std::vector<tfound> found(n);
-  std::vector<char> done(n, 0);
-  std::mutex m;
-  std::condition_variable cv;
-  std::size_t next = 0;
-  bool stop = false;
-  std::exception_ptr failure;
-  // Searches registers until none is left; `after` runs after each.
-  auto work = [&](const auto& after) {
-    tsearcher s(sh);
-    for (;;) {
-      std::size_t i;
-      {
-        std::lock_guard lock(m);
-        if (stop || next == n) return;
-        i = next++;
-      }
-      s.scan_register(regs[i], *ports[i], found[i]);
-      {
-        std::lock_guard lock(m);
-        done[i] = 1;
-      }
-      cv.notify_all();
-      after();
-    }
-  };
-  // Helpers up to kThreads threads in all, as the cores allow; one at
-  // least.  Each searcher holds four numbers for every path it may follow,
-  // so the searchers beyond two may take together no more than a quarter
-  // of what the memory limit leaves.
-  std::size_t helpers_wanted = std::min<std::size_t>({std::max(cores(), 2u), kThreads, n}) - 1;
-  const std::uint64_t limit = memory_limit(), held = resident_bytes();
-  const std::uint64_t spare = limit > held ? (limit - held) / 4 : 0;
-  const std::uint64_t per_searcher = std::uint64_t{sh.paths.size()} * 4 * sizeof(std::uint32_t) + 1;
-  helpers_wanted = std::min<std::uint64_t>(helpers_wanted, 1 + spare / per_searcher);
-  std::vector<std::thread> helpers;
-  for (std::size_t h = 0; h < helpers_wanted; ++h) {
-    try {
-      helpers.emplace_back([&] {
-        try {
-          work([] {});
-        } catch (...) {
-          std::lock_guard lock(m);
-          failure = std::current_exception();
-          stop = true;
-          cv.notify_all();
-        }
-      });
-    } catch (const std::system_error&) {
-      break;  // the threads there are, the calling one at least
-    }
-  }
-  auto join_all = [&] {
-    for (std::thread& t : helpers) t.join();
-  };
-  std::size_t given = 0;  // results handed over
-  auto hand_over = [&](bool wait) {
-    while (given < n) {
-      {
-        std::unique_lock lock(m);
-        if (wait) cv.wait(lock, [&] { return done[given] != 0 || failure; });
-        if (failure || done[given] == 0) return;
-      }
-      take(found[given]);
-      found[given++] = tfound{};
-    }
-  };
-  try {
-    work([&] { hand_over(false); });
-    hand_over(true);
-  } catch (...) {
-    {
-      std::lock_guard lock(m);
-      stop = true;
-    }
-    join_all();
-    throw;
-  }
-  join_all();
-  if (failure) std::rethrow_exception(failure);
+  // hands the results over in order as they are complete.  A register's
+  // search may take long: the others are found well ahead meanwhile.
+  const auto t = static_cast<unsigned>(threads);
+  tin_order<tfound> order(n, {.threads = t, .window = 64 * std::size_t{t}});
+  order.run([&] { return std::make_unique<tsearcher>(sh); },
+            [&](std::unique_ptr<tsearcher>& s, std::size_t i, tfound& f) {
+              f = tfound{};
+              s->scan_register(regs[i], *ports[i], f);
+            },
+            [&](std::size_t, tfound& f) {
+              take(f);
+              f = tfound{};
+              return true;
+            });
 }
 
 }  // namespace

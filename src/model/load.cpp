@@ -1,7 +1,7 @@
 // The model reader's section loop.  A large file is shared between readers
-// on several threads: the calling thread reads from the beginning, and each
-// other reader from a split point to the next one (or to the end) into a
-// model of its own.  A point is the start of an entry of RO or DELTA when it
+// (the parts of an ordered hand-over, common/in_order.h): the calling thread
+// reads from the beginning, and each other reader from a split point to the
+// next one (or to the end) into a model of its own.  A point is the start of an entry of RO or DELTA when it
 // lies in one of those (they are most of a large model), else a section
 // start (found by scanning for the "$" of a key line).  When a reader's own
 // reading meets an entry of that section (a section) starting at exactly the
@@ -13,15 +13,16 @@
 // Otherwise (the point lay inside a string or comment, or reading stopped
 // before it) the readers from there on are stopped and their work dropped.
 #include <algorithm>
-#include <exception>
+#include <atomic>
 #include <memory>
 #include <ostream>
 #include <sstream>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <vector>
 
+#include "common/in_order.h"
+#include "common/split_sizes.h"
+#include "common/tuning.h"
 #include "model/fields.h"
 #include "model/reader.h"
 #include "model/section_split.h"
@@ -29,8 +30,6 @@
 
 namespace {
 
-std::atomic<std::uint64_t> split_threshold{std::uint64_t{32} << 20};
-std::atomic<unsigned> split_parts{0};
 std::atomic<std::uint64_t> shared{0};
 std::atomic<std::uint64_t> shared_entries{0};
 std::atomic<std::uint64_t> parts_taken{0};
@@ -97,60 +96,40 @@ bool read_sections(tscanner& sc, tuua& u, tload_state& st, std::ostream& out, st
 constexpr int kRO = field_position("RO"), kDELTA = field_position("DELTA");
 static_assert(kRO >= 0 && kDELTA >= 0);
 
-// A reader of one part of the file, on its own thread: from a split to the
-// next one (or to the end).
+// A reader of one part of the file: from a split to the next one (or to
+// the end).
 class tpart_reader {
  public:
-  // From a section start, or from an entry of RO or DELTA; `to.offset` 0
-  // reads to the end.  False when no thread can be had.
-  bool start(const std::string& fname, tentry_split from, tentry_split to) {
-    if (!sc_.open(fname, from.offset)) return false;
+  explicit tpart_reader(tentry_split from) : from_(from) {}
+
+  // Opens the file at the part's start: from a section start, or from an
+  // entry of RO or DELTA.  False when it cannot be had.
+  bool open(const std::string& fname) {
+    if (!sc_.open(fname, from_.offset)) return false;
     sc_.stop_when(&stop_);
-    entry_ = from.kind;
-    try {
-      thread_ = std::thread([this, to] {
-        try {
-          if (entry_ != tentry_split::none && !read_entries(to)) return;
-          stopped_ = read_sections(sc_, part_, st_, transcript_, to.offset, to.kind);
-        } catch (...) {
-          failure_ = std::current_exception();
-        }
-      });
-    } catch (const std::system_error&) {
-      return false;
-    }
     return true;
   }
-  ~tpart_reader() {
-    stop();
-    drop();
+  // Where the part ends; `to.offset` 0 reads to the end.
+  void end_at(tentry_split to) { to_ = to; }
+  // Reads the part.
+  void read() {
+    if (from_.kind != tentry_split::none && !read_entries()) return;
+    stopped_ = read_sections(sc_, part_, st_, transcript_, to_.offset, to_.kind);
   }
-
-  // Asks the reading to end soon; drop() then waits for it.
+  // Asks the reading to end soon.
   void stop() { stop_.store(true); }
-  // Stops the reading and forgets it.
-  void drop() {
-    if (!thread_.joinable()) return;
-    stop();
-    thread_.join();
-  }
-  bool started() const { return thread_.joinable(); }
   // Whether the reading ended at its `to` (valid after take()).
   bool stopped() const { return stopped_; }
-  tentry_split::tkind entry() const { return entry_; }
 
-  // Waits for the reading and moves its entries, sections, flags and
-  // transcript over, as read after what `u` and `st` hold.  Returns whether
-  // a read failed.
+  // Moves the reading's entries, sections, flags and transcript over, as
+  // read after what `u` and `st` hold.  Returns whether a read failed.
   bool take(tuua& u, tload_state& st, std::ostream& out) {
-    thread_.join();
-    if (failure_) std::rethrow_exception(failure_);
     // The entries are handed over (their blocks taken over, or freed as
     // they empty), so that the two never hold the section twice.
     u.RO.append(std::move(ro_));
     u.DELTA.append(std::move(delta_));
-    if (entry_ != tentry_split::none) {
-      const int k = entry_ == tentry_split::ro ? kRO : kDELTA;
+    if (from_.kind != tentry_split::none) {
+      const int k = from_.kind == tentry_split::ro ? kRO : kDELTA;
       st.read[k] = entries_read_;
       if (!entries_read_ && !stopped_) st.format_error = true;
     }
@@ -174,17 +153,18 @@ class tpart_reader {
  private:
   // The rest of the section the reading starts in, unless it stops at `to`
   // first (then stopped_); false when it failed or stopped.
-  bool read_entries(tentry_split to) {
+  bool read_entries() {
     tufm_reader rd(sc_);
-    if (to.kind != tentry_split::none) {
-      rd.stop_entries_at(to.kind == tentry_split::ro ? tufm_reader::tlist::ro : tufm_reader::tlist::delta, to.offset);
+    if (to_.kind != tentry_split::none) {
+      rd.stop_entries_at(to_.kind == tentry_split::ro ? tufm_reader::tlist::ro : tufm_reader::tlist::delta, to_.offset);
     }
-    entries_read_ = entry_ == tentry_split::ro ? rd.read_ro_entries(ro_) : rd.read_delta_entries(delta_);
+    entries_read_ = from_.kind == tentry_split::ro ? rd.read_ro_entries(ro_) : rd.read_delta_entries(delta_);
     stopped_ = rd.stopped();
     return entries_read_;
   }
 
-  tentry_split::tkind entry_ = tentry_split::none;
+  const tentry_split from_;
+  tentry_split to_;
   tro ro_;  // the entries of the section it starts in
   tdelta delta_;
   bool entries_read_ = false;
@@ -194,26 +174,19 @@ class tpart_reader {
   tload_state st_;
   std::ostringstream transcript_;
   std::atomic<bool> stop_{false};
-  std::exception_ptr failure_;
-  std::thread thread_;
 };
-
-constexpr unsigned kMaxParts = 8;
-constexpr std::uint64_t kPartBytes = std::uint64_t{16} << 20;  // the least a reader is given
 
 // How many readers share a file of `size` bytes.
 unsigned parts_for(std::uint64_t size) {
-  if (size < split_threshold.load()) return 1;
-  if (unsigned n = split_parts.load(); n != 0) return n;
-  const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-  const std::uint64_t by_size = std::max<std::uint64_t>(2, size / kPartBytes);
-  return static_cast<unsigned>(std::min<std::uint64_t>({kMaxParts, cores, by_size}));
+  const ttuning t = tuning();
+  if (size < t.shared_read_from) return 1;
+  if (t.readers != 0) return t.readers;
+  const std::uint64_t by_size = std::max<std::uint64_t>(2, size / kReadPartBytes);
+  return static_cast<unsigned>(std::min<std::uint64_t>({kMostReaders, thread_budget(), by_size}));
 }
 
 }  // namespace
 
-void set_split_threshold(std::uint64_t bytes) { split_threshold.store(bytes); }
-void set_split_parts(unsigned parts) { split_parts.store(parts); }
 std::uint64_t shared_loads() { return shared.load(); }
 std::uint64_t shared_entry_loads() { return shared_entries.load(); }
 std::uint64_t shared_parts() { return parts_taken.load(); }
@@ -226,32 +199,49 @@ terr tuua::LoadFormalUUA(const std::string& fname, std::ostream& out) {
   bool read_error = false;
   std::vector<tentry_split> splits;
   if (unsigned parts = parts_for(sc.file_size()); parts > 1) splits = find_splits(fname, sc.file_size(), parts);
-  // Reader i reads from split i to split i + 1.  They are started from the
-  // last one back, so that where a thread cannot be had the reader before
-  // it reads on to the end.
-  std::vector<std::unique_ptr<tpart_reader>> readers(splits.size());
-  std::size_t chain = splits.size();  // the readers that are taken in turn
-  for (std::size_t i = splits.size(); i-- > 0;) {
-    readers[i] = std::make_unique<tpart_reader>();
-    const tentry_split to = i + 1 < chain ? splits[i + 1] : tentry_split{};
-    if (!readers[i]->start(fname, splits[i], to)) {
-      for (std::size_t j = i; j < chain; ++j) readers[j]->stop();
-      chain = i;
+  // Part 0 is the calling thread's own reading, into this model, up to the
+  // first split; part i + 1 reader i's, from split i to split i + 1 (where
+  // the file cannot be opened again at a split, the part before reads on
+  // to the end).  Each part that ended at its split hands over to the next
+  // one; the first that did not drops the rest.
+  std::vector<std::unique_ptr<tpart_reader>> readers;
+  for (const tentry_split& from : splits) {
+    readers.push_back(std::make_unique<tpart_reader>(from));
+    if (!readers.back()->open(fname)) {
+      readers.pop_back();
+      break;
     }
   }
-  const tentry_split first = chain > 0 ? splits[0] : tentry_split{};
-  std::size_t taken = 0;
-  if (read_sections(sc, *this, st, out, first.offset, first.kind)) {
-    // Each reader that ended at its split hands over to the next one.
-    do {
-      read_error = readers[taken]->take(*this, st, out) || read_error;
-    } while (readers[taken++]->stopped() && taken < chain);
+  for (std::size_t i = 0; i + 1 < readers.size(); ++i) readers[i]->end_at(splits[i + 1]);
+  const tentry_split first = readers.empty() ? tentry_split{} : splits[0];
+  auto stop_all = [&] {
+    for (auto& r : readers) r->stop();
+  };
+  bool first_stopped = false;  // part 0 ended at the first split
+  std::size_t taken = 0;       // the readers taken over
+  // Part 0 is made by the calling thread (common/in_order.h).
+  tin_order<char> order(readers.size() + 1, {.window = readers.size() + 1});
+  order.run([] { return 0; },
+            [&](int, std::size_t i, char&) {
+              if (i == 0) {
+                first_stopped = read_sections(sc, *this, st, out, first.offset, first.kind);
+              } else if (!order.dropped(i)) {
+                readers[i - 1]->read();
+              }
+            },
+            [&](std::size_t i, char&) {
+              if (i > 0) {
+                read_error = readers[i - 1]->take(*this, st, out) || read_error;
+                ++taken;
+              }
+              const bool go = i == 0 ? first_stopped : readers[i - 1]->stopped();
+              if (!go) stop_all();
+              return go;
+            });
+  if (first_stopped) {
     parts_taken.fetch_add(taken);
     shared.fetch_add(1);
     if (first.kind != tentry_split::none) shared_entries.fetch_add(1);
-  }
-  for (auto& r : readers) {
-    if (r) r->stop();
   }
   readers.clear();
 

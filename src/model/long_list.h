@@ -2,32 +2,20 @@
 #pragma once
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
 #include <cstddef>
-#include <exception>
 #include <iterator>
-#include <mutex>
 #include <string>
-#include <system_error>
-#include <thread>
-#include <vector>
 
+#include "common/in_order.h"
+#include "common/split_sizes.h"
+#include "common/tuning.h"
 #include "model/writer.h"
 
-// Entries a block of a list that several threads write takes, and the size
-// from which a list is written so.
-inline constexpr std::size_t kListBlock = 1 << 14;
-inline constexpr std::size_t kListShared = 1 << 18;
-
-// How many threads format a long list, the calling one included (0, the
-// default: as many as the machine's cores, at most kMaxListWriters).
-inline std::atomic<unsigned> list_writers{0};
-inline constexpr unsigned kMaxListWriters = 6;
-inline void set_list_writers(unsigned n) { list_writers.store(n); }
+// How many threads format a long list, the calling one included: as the
+// tuning says, else as many as the budget gives, at most kMostListWriters.
 inline unsigned list_writer_count() {
-  if (unsigned n = list_writers.load(); n != 0) return n;
-  return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxListWriters);
+  if (unsigned n = tuning().list_writers; n != 0) return n;
+  return std::clamp(thread_budget(), 1u, kMostListWriters);
 }
 
 // Flat relations (src/flat/flat_relation.h), whose base can be read by place.
@@ -85,14 +73,14 @@ void print_blocks(tsink& f, const L& list, E& entry);
 // Writes the entries of `list` through `entry(writer, value)`.  A long list
 // is written by several threads: each formats the next block of entries not
 // yet taken into one of a few buffers, and the calling thread writes the
-// buffers into `f` in block order whenever the next one is ready.  The
-// calling thread also does the writing (the kernel's copy of every byte), so
-// blocks go to whichever thread is free rather than to each in turn.
-// `entry` is called from every thread.
+// buffers into `f` in block order whenever the next one is ready
+// (common/in_order.h).  The calling thread also does the writing (the
+// kernel's copy of every byte), so blocks go to whichever thread is free
+// rather than to each in turn.  `entry` is called from every thread.
 template <class L, class E>
 void print_long_list(tsink& f, const L& list, E&& entry) {
   const std::size_t n = list.size();
-  if (n < kListShared) {
+  if (n < kListSharedFrom) {
     tufm_writer w(f);
     for (const auto& v : list) entry(w, v);
     return;
@@ -110,107 +98,23 @@ template <class Cursor, class L, class E>
 void print_blocks(tsink& f, const L& list, E& entry) {
   const std::size_t blocks = Cursor::blocks(list);
   const unsigned writers = std::max(1u, list_writer_count());
-  const std::size_t nslots = 2 * std::size_t{writers};  // block b goes to buffer b % nslots
-  struct tslot {
-    std::string text;
-    bool full = false;
-  };
-  std::vector<tslot> slots(nslots);
-  std::mutex m;
-  std::condition_variable cv;
-  std::size_t next = 0;     // the first block no thread has taken
-  std::size_t written = 0;  // the blocks written into f
-  bool stop = false;
-  std::exception_ptr failure;
-
-  // Each thread walks the list forward with a cursor of its own.
-  auto format = [&](Cursor& c, std::size_t b) {
-    std::string& text = slots[b % nslots].text;
-    text.clear();
-    {
-      tsink sink(text);
-      tufm_writer w(sink);
-      c.format(b, w, entry);
-    }
-    {
-      std::lock_guard lock(m);
-      slots[b % nslots].full = true;
-    }
-    cv.notify_all();
-  };
-  // A block may be taken when its buffer has been written out.
-  auto can_take = [&] { return next < blocks && next < written + nslots; };
-  auto help = [&] {
-    try {
-      Cursor c(list);
-      for (;;) {
-        std::size_t b;
-        {
-          std::unique_lock lock(m);
-          cv.wait(lock, [&] { return stop || next >= blocks || can_take(); });
-          if (stop || next >= blocks) return;
-          b = next++;
-        }
-        format(c, b);
-      }
-    } catch (...) {
-      std::lock_guard lock(m);
-      failure = std::current_exception();
-      stop = true;
-      cv.notify_all();
-    }
-  };
-
-  std::vector<std::thread> helpers;
-  for (unsigned i = 1; i < writers; ++i) {
-    try {
-      helpers.emplace_back(help);
-    } catch (const std::system_error&) {
-      break;  // no more threads to be had
-    }
-  }
-  if (helpers.empty()) {
+  if (writers == 1) {
     tufm_writer w(f);
     Cursor c(list);
     for (std::size_t b = 0; b < blocks; ++b) c.format(b, w, entry);
     return;
   }
-  auto finish = [&] {
-    {
-      std::lock_guard lock(m);
-      stop = true;
-    }
-    cv.notify_all();
-    for (std::thread& h : helpers) h.join();
-  };
-  try {
-    Cursor c(list);
-    while (written < blocks) {
-      std::size_t b = blocks;  // a block to format, or none: write the next one
-      {
-        std::unique_lock lock(m);
-        cv.wait(lock, [&] { return failure || slots[written % nslots].full || can_take(); });
-        if (failure) break;
-        if (!slots[written % nslots].full) b = next++;
-      }
-      if (b < blocks) {
-        format(c, b);
-        continue;
-      }
-      // The buffer is full: no helper touches it until it is freed.
-      tslot& slot = slots[written % nslots];
-      f.put(slot.text);
-      {
-        std::lock_guard lock(m);
-        slot.full = false;
-        ++written;
-      }
-      cv.notify_all();
-    }
-  } catch (...) {
-    finish();
-    throw;
-  }
-  finish();
-  if (failure) std::rethrow_exception(failure);
+  // Each thread walks the list forward with a cursor of its own.
+  tin_order<std::string> order(blocks, {.threads = writers, .window = 2 * std::size_t{writers}});
+  order.run([&] { return Cursor(list); },
+            [&](Cursor& c, std::size_t b, std::string& text) {
+              text.clear();
+              tsink sink(text);
+              tufm_writer w(sink);
+              c.format(b, w, entry);
+            },
+            [&](std::size_t, std::string& text) {
+              f.put(text);
+              return true;
+            });
 }

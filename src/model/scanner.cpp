@@ -3,15 +3,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-namespace {
-constexpr std::size_t kDefaultChunk = std::size_t{1} << 20;
-std::size_t chunk_size = kDefaultChunk;  // bytes read at a time from a file
-}  // namespace
-
-void tscanner::set_chunk_size(std::size_t bytes) { chunk_size = bytes == 0 ? kDefaultChunk : bytes; }
+#include "common/tuning.h"
 
 tscanner::~tscanner() {
   if (fd_ >= 0) ::close(fd_);
@@ -32,7 +28,7 @@ bool tscanner::open(const std::string& fname, std::uint64_t offset) {
   // One byte in front of every chunk keeps the last byte of the previous
   // chunk, so unget() works across a refill.
   // Not zeroed: every byte is written by read() before it is looked at.
-  chunk_ = chunk_size;
+  chunk_ = std::max<std::size_t>(1, tuning().scan_chunk);
   own_ = std::make_unique_for_overwrite<char[]>(chunk_ + 1);
   buf_ = own_.get();
   return true;

@@ -24,10 +24,8 @@ class tscanner {
   bool open(const std::string& fname, std::uint64_t offset = 0);
   // Reads from memory instead of a file; the text must outlive the scanner.
   void open_memory(const char* data, std::size_t size);
-  // The number of bytes that scanners opened from now on read from a file
-  // at a time (1 MiB; 0 restores that).  Small sizes let tests put chunk
-  // boundaries anywhere.
-  static void set_chunk_size(std::size_t bytes);
+  // A file is read ttuning::scan_chunk bytes at a time (common/tuning.h;
+  // small sizes let tests put chunk boundaries anywhere).
 
   int get() {
     if (pos_ < len_) return static_cast<unsigned char>(buf_[pos_++]);

@@ -31,12 +31,10 @@ tentry_split find_entry_split(const std::string& fname, std::uint64_t size, std:
 // Fewer when points fall together or nothing is found.
 std::vector<tentry_split> find_splits(const std::string& fname, std::uint64_t size, unsigned parts);
 
-// Files of at least this many bytes are shared between readers (32 MiB;
-// tests set it lower to share small files).
-void set_split_threshold(std::uint64_t bytes);
-// How many readers share such a file (0, the default: as many as the
-// machine's cores and the file's size call for, at most eight).
-void set_split_parts(unsigned parts);
+// Files of ttuning::shared_read_from bytes and more (common/tuning.h) are
+// shared between ttuning::readers readers, or as many as the thread budget
+// and the file's size call for (one per kReadPartBytes, at most
+// kMostReaders).
 // How many loads so far took sections read by another thread, and how
 // many of them took entries of a section too.
 std::uint64_t shared_loads();

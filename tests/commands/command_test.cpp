@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "commands/commands.h"
-#include "analysis/ruua.h"
+#include "common/thread_budget.h"
 
 namespace {
 
@@ -80,16 +80,16 @@ TEST(Commands, EveryCommandTakesThreads) {
   }
 }
 
-// The number reaches the analysis model of `ufm analyse`, even on a run
-// that fails at its first step.
-TEST(Commands, ThreadsReachTheAnalysisModel) {
+// The number becomes the process's thread budget, even on a run that
+// fails at its first step.
+TEST(Commands, ThreadsSetTheBudget) {
   std::vector<std::unique_ptr<tcommand>> commands = make_commands();
   tcommand* analyse = parse(commands, "analyse", {"/nonexistent/db", "-o", "/nonexistent/out.ufm", "--threads", "5"});
   ASSERT_NE(analyse, nullptr);
-  ASSERT_NE(analyse->model(), nullptr);
   std::ostringstream out, err;
   EXPECT_EQ(run_command(*analyse, out, err), 2);
-  EXPECT_EQ(analyse->model()->threads, 5u);
+  EXPECT_EQ(thread_budget(), 5u);
+  set_thread_budget(0);
   EXPECT_NE(err.str().find("/nonexistent/db"), std::string::npos) << err.str();
 }
 

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "common/scratch.h"
+#include "common/thread_budget.h"
+#include "common/tuning.h"
 
 namespace {
 
@@ -33,9 +35,14 @@ std::string pattern(std::size_t n, unsigned seed) {
   return s;
 }
 
-struct tthreshold {
-  explicit tthreshold(std::uint64_t bytes) { tfile_output::set_direct_from(bytes); }
-  ~tthreshold() { tfile_output::set_direct_from(tfile_output::kDirectFrom); }
+ttuning direct_from(std::uint64_t bytes) {
+  ttuning t;
+  t.direct_from = bytes;
+  return t;
+}
+
+struct tthreshold : ttuning_scope {
+  explicit tthreshold(std::uint64_t bytes) : ttuning_scope(direct_from(bytes)) {}
 };
 
 TEST(FileOutput, SameBytesWhateverThePieces) {
@@ -57,30 +64,35 @@ TEST(FileOutput, SameBytesWhateverThePieces) {
       {5000, {4096}, 4999},
   };
   int k = 0;
-  for (const tcase& c : cases) {
-    tthreshold from(c.from);
-    const auto path = dir / ("out" + std::to_string(k++));
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    bool turned_direct = false;
-    {
-      tfile_output out(fd);
-      std::size_t at = 0;
-      for (std::size_t i = 0; at < c.length; ++i) {
-        const std::size_t n = std::min(c.pieces[i % c.pieces.size()], c.length - at);
-        ASSERT_TRUE(out.write(text.data() + at, n));
-        at += n;
-        turned_direct = turned_direct || (::fcntl(fd, F_GETFL) & O_DIRECT) != 0;
+  // With a budget of one thread no writer is lent: every write stays plain.
+  for (const unsigned budget : {0u, 1u}) {
+    set_thread_budget(budget);
+    for (const tcase& c : cases) {
+      tthreshold from(c.from);
+      const auto path = dir / ("out" + std::to_string(k++));
+      int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ASSERT_GE(fd, 0);
+      bool turned_direct = false;
+      {
+        tfile_output out(fd);
+        std::size_t at = 0;
+        for (std::size_t i = 0; at < c.length; ++i) {
+          const std::size_t n = std::min(c.pieces[i % c.pieces.size()], c.length - at);
+          ASSERT_TRUE(out.write(text.data() + at, n));
+          at += n;
+          turned_direct = turned_direct || (::fcntl(fd, F_GETFL) & O_DIRECT) != 0;
+        }
+        ASSERT_TRUE(out.finish());
+        EXPECT_EQ(::fcntl(fd, F_GETFL) & O_DIRECT, 0) << "the descriptor is left as it was opened";
       }
-      ASSERT_TRUE(out.finish());
-      EXPECT_EQ(::fcntl(fd, F_GETFL) & O_DIRECT, 0) << "the descriptor is left as it was opened";
-    }
-    ::close(fd);
-    EXPECT_EQ(read_file(path), text.substr(0, c.length)) << "case " << k - 1;
-    if (c.from > c.length) {
-      EXPECT_FALSE(turned_direct);
+      ::close(fd);
+      EXPECT_EQ(read_file(path), text.substr(0, c.length)) << "case " << k - 1;
+      if (c.from > c.length || budget == 1) {
+        EXPECT_FALSE(turned_direct);
+      }
     }
   }
+  set_thread_budget(0);
 }
 
 TEST(FileOutput, PipesAndDevicesArePlain) {

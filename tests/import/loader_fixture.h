@@ -18,6 +18,7 @@
 
 #include "analysis/ruua.h"
 #include "common/scratch.h"
+#include "common/thread_budget.h"
 #include "import/dbwriter.h"
 
 [[maybe_unused]] static void PrintTo(const tpair& p, std::ostream* os) { *os << '(' << p.f << ',' << p.s << ')'; }
@@ -59,21 +60,23 @@ inline void expect_same_load(const truua& a, const truua& b) {
 }
 
 // Loads as `u` is set to (one thread for these small databases), and each
-// time also a copy of `u` by two, three, five and eleven threads, each
+// time also a copy of `u` by two, three, four, five and eleven threads, each
 // filling some of the fields (from five on with the connections read ahead
-// by two and by eight ranges): every load of the tests, the broken
-// databases' included, checks that they give the same model, result and
-// counts.
+// by two and by eight ranges), and the eleven threads' layout once more
+// within a budget of three: every load of the tests, the broken databases'
+// included, checks that they give the same model, result and counts.
 inline terr load(truua& u, const std::string& prefix, int& nprv, int& nbrn) {
   tdbfiles f = dbfile_names(prefix);
   const truua before = u;
   const terr e = u.LoadUUA(f.prv, f.brn, f.spj, f.spi, nprv, nbrn);
-  for (unsigned threads : {2u, 3u, 5u, 11u}) {
-    SCOPED_TRACE("loaded by " + std::to_string(threads) + " threads");
+  for (auto [threads, budget] : {std::pair{2u, 0u}, {3u, 0u}, {4u, 0u}, {5u, 0u}, {11u, 0u}, {11u, 3u}}) {
+    SCOPED_TRACE("loaded by " + std::to_string(threads) + " threads, budget " + std::to_string(budget));
+    set_thread_budget(budget);
     truua t = before;
     t.threads = threads;
     int tprv = -1, tbrn = -1;
     EXPECT_EQ(t.LoadUUA(f.prv, f.brn, f.spj, f.spi, tprv, tbrn), e);
+    set_thread_budget(0);
     EXPECT_EQ(tprv, nprv);
     EXPECT_EQ(tbrn, nbrn);
     expect_same_load(u, t);

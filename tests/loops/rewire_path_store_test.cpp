@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/tuning.h"
 #include "loops/path_store.h"
-#include "model/long_list.h"
 
 namespace {
 
@@ -115,7 +115,9 @@ TEST(PathStore, WritesALongListAsItRestores) {
   store.add({2, 1}, {2, 5, 1});
   std::vector<std::string> written;
   for (unsigned writers : {1u, 2u, 5u}) {
-    set_list_writers(writers);
+    ttuning t;
+    t.list_writers = writers;
+    const ttuning_scope scope(t);
     std::string text;
     {
       tsink sink(text);
@@ -124,7 +126,6 @@ TEST(PathStore, WritesALongListAsItRestores) {
     }
     written.push_back(text);
   }
-  set_list_writers(0);
   store.restore(RO);
   std::string want;
   {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/tuning.h"
 #include "model/section_split.h"
 #include "model_testing.h"
 
@@ -18,15 +19,15 @@ using ufm_test::sample_model;
 using ufm_test::sections_except;
 using ufm_test::write_file;
 
-struct tthreshold_scope {
-  explicit tthreshold_scope(std::uint64_t bytes, unsigned parts = 2) {
-    set_split_threshold(bytes);
-    set_split_parts(parts);
-  }
-  ~tthreshold_scope() {
-    set_split_threshold(std::uint64_t{32} << 20);
-    set_split_parts(0);
-  }
+ttuning split_from(std::uint64_t bytes, unsigned parts) {
+  ttuning t;
+  t.shared_read_from = bytes;
+  t.readers = parts;
+  return t;
+}
+
+struct tthreshold_scope : ttuning_scope {
+  explicit tthreshold_scope(std::uint64_t bytes, unsigned parts = 2) : ttuning_scope(split_from(bytes, parts)) {}
 };
 
 // Loads `text` by one reader and by two, three and five, with the points

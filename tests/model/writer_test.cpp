@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "common/output_limits.h"
-#include "model/long_list.h"
+#include "common/tuning.h"
 #include "model/writer.h"
 #include "model_testing.h"
 
@@ -290,7 +290,9 @@ TEST(Writer, LongListsInOrder) {
                             {1 << 18, 3u},
                             {(1 << 18) + (1 << 14) * 3 + 5, 6u},
                             {(1 << 18) + (1 << 14) * 30 + 5, 4u}}) {
-    set_list_writers(writers);
+    ttuning t;
+    t.list_writers = writers;
+    const ttuning_scope scope(t);
     tuua u;
     std::string ro = "$RO: ", delta = "$DELTA: ";
     for (int i = 0; i < n; ++i) {
@@ -306,7 +308,6 @@ TEST(Writer, LongListsInOrder) {
     EXPECT_NE(text.find(ro + ".\n"), std::string::npos) << n << " by " << writers;
     EXPECT_NE(text.find(delta + ".\n"), std::string::npos) << n << " by " << writers;
   }
-  set_list_writers(0);
 }
 
 // Long lists with erased entries in their base, and with entries that came
