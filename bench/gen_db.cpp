@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  const long most = static_cast<long>(MAX_NET_GATES) - 1;
+  const long most = static_cast<long>(kMaxNetGates) - 1;
   if (gates < 1 || fanout < 1 || fanout > most || clock_fanout < 2 || clock_fanout > most) {
     std::cerr << "gen_db: --gates must be at least 1, --fanout between 1 and " << most
               << ", --clock-fanout between 2 and " << most << "\n";

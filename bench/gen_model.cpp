@@ -161,7 +161,8 @@ int main(int argc, char** argv) {
   }
   if (dense) {
     for (tid a = 1; a <= port; ++a) {
-      for (tid b = 1; b <= port; ++b) u.DELTA.insert({tpair{a, b}, pick(5) == 0 ? NOPATH : static_cast<int>(pick(40))});
+      for (tid b = 1; b <= port; ++b)
+        u.DELTA.insert({tpair{a, b}, pick(5) == 0 ? kNoPath : static_cast<int>(pick(40))});
     }
   }
   terr e = u.WriteFormalUUA(out);

@@ -29,7 +29,7 @@ void tsource_search::run(std::int32_t s, const tdropped& dropped, std::uint64_t 
   ports_ = 0;
   nodes_.clear();
   heap_.clear();
-  std::fill(delta_.begin(), delta_.end(), NOPATH);
+  std::fill(delta_.begin(), delta_.end(), kNoPath);
   std::fill(count_.begin(), count_.end(), 0);
   std::fill(penalty_.begin(), penalty_.end(), 0);
   std::fill(head_.begin(), head_.end(), -1);
@@ -47,7 +47,7 @@ void tsource_search::run(std::int32_t s, const tdropped& dropped, std::uint64_t 
   }
   settled_[s] = 1;
   for (std::int32_t x = 0; x < g_.size(); ++x) {
-    if (!settled_[x] && delta_[x] != NOPATH) heap_.push_back({delta_[x], 0, x});
+    if (!settled_[x] && delta_[x] != kNoPath) heap_.push_back({delta_[x], 0, x});
   }
   std::make_heap(heap_.begin(), heap_.end(), std::greater<>{});
 
@@ -150,7 +150,7 @@ tsource_row tsource_search::materialise() const {
   const auto n = static_cast<std::size_t>(g_.size());
   row.cell.resize(n);
   for (std::size_t x = 0; x < n; ++x) {
-    const std::uint32_t d = delta_[x] == NOPATH ? tsource_row::kDelta : static_cast<std::uint32_t>(delta_[x]);
+    const std::uint32_t d = delta_[x] == kNoPath ? tsource_row::kDelta : static_cast<std::uint32_t>(delta_[x]);
     row.cell[x] = d | ((kind_[x] & kI) ? tsource_row::kI : 0) | ((kind_[x] & kII) ? tsource_row::kII : 0);
   }
   row.paths.reserve(nodes_.size());

@@ -38,7 +38,7 @@ struct tsource_row {
   static constexpr std::uint32_t kDelta = kI - 1;
 
   static std::int32_t delta(std::uint32_t cell) {
-    return (cell & kDelta) == kDelta ? NOPATH : static_cast<std::int32_t>(cell & kDelta);
+    return (cell & kDelta) == kDelta ? kNoPath : static_cast<std::int32_t>(cell & kDelta);
   }
 };
 

@@ -8,14 +8,14 @@
 
 namespace {
 
-enum : int { CHECK_PASSED = 0, CHECK_UNREADABLE = 2, CHECK_FAILED = 3 };
+enum : int { kCheckPassed = 0, kCheckUnreadable = 2, kCheckFailed = 3 };
 
 int run_check(const std::string& fname, std::ostream& out, std::ostream& err) {
   tuua uua;
   std::ostringstream sections;  // the reader's list of sections met is not shown
   if (terr e = uua.LoadFormalUUA(fname, sections); e != ERR_OK) {
     err << GetErrStr(e) << " (model " << fname << ")\n";
-    return CHECK_UNREADABLE;
+    return kCheckUnreadable;
   }
   out << "Model " << fname << ": unit: " << uua.name << ", elements: " << uua.E.size()
       << ", registers: " << uua.R.size() << ", element ports: " << uua.P.size() << ", connections: " << uua.C.size()
@@ -23,7 +23,7 @@ int run_check(const std::string& fname, std::ostream& out, std::ostream& err) {
   tcheck_report r = check_model(uua);
   print_check_report(uua, r, out);
   out << (r.passed() ? "passed" : "FAILED") << '\n';
-  return r.passed() ? CHECK_PASSED : CHECK_FAILED;
+  return r.passed() ? kCheckPassed : kCheckFailed;
 }
 
 class tcheck_command : public tcommand {

@@ -17,7 +17,7 @@ namespace ufm_flat {
 
 class tdead_bits {
  public:
-  static constexpr std::size_t none = static_cast<std::size_t>(-1);
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
   bool empty() const { return count_ == 0; }
   std::size_t count() const { return count_; }
@@ -70,7 +70,7 @@ class tdead_bits {
     }
   }
 
-  // The first live entry at i or after, or `none` past the covered ones.
+  // The first live entry at i or after, or `kNone` past the covered ones.
   std::size_t next_live(std::size_t i) const {
     if (count_ == 0) return i;
     // Mostly the entry itself is live: a branch, so that a walk does not
@@ -85,9 +85,9 @@ class tdead_bits {
     }
     return next_zero(0, i);
   }
-  // The last live entry before i, or `none`.
+  // The last live entry before i, or `kNone`.
   std::size_t prev_live(std::size_t i) const {
-    if (count_ == 0) return i == 0 ? none : i - 1;
+    if (count_ == 0) return i == 0 ? kNone : i - 1;
     return prev_zero(0, i);
   }
 
@@ -97,10 +97,10 @@ class tdead_bits {
   std::size_t next_zero(std::size_t l, std::size_t pos) const {
     const std::vector<std::uint64_t>& v = levels_[l];
     std::size_t w = pos >> 6;
-    if (w >= v.size()) return none;
+    if (w >= v.size()) return kNone;
     const std::uint64_t m = ~v[w] & (~std::uint64_t{0} << (pos & 63));
     if (m != 0) return w * 64 + static_cast<std::size_t>(std::countr_zero(m));
-    std::size_t nw = none;
+    std::size_t nw = kNone;
     if (l + 1 == levels_.size()) {
       for (std::size_t x = w + 1; x < v.size(); ++x) {
         if (v[x] != ~std::uint64_t{0}) {
@@ -111,19 +111,19 @@ class tdead_bits {
     } else {
       nw = next_zero(l + 1, w + 1);
     }
-    if (nw == none || nw >= v.size()) return none;
+    if (nw == kNone || nw >= v.size()) return kNone;
     return nw * 64 + static_cast<std::size_t>(std::countr_one(v[nw]));
   }
 
   std::size_t prev_zero(std::size_t l, std::size_t pos) const {
-    if (pos == 0) return none;
+    if (pos == 0) return kNone;
     const std::vector<std::uint64_t>& v = levels_[l];
     const std::size_t p = pos - 1;
     const std::size_t w = p >> 6;
     if (w >= v.size()) return p;  // beyond the covered words: live
     const std::uint64_t m = ~v[w] & (~std::uint64_t{0} >> (63 - (p & 63)));
     if (m != 0) return w * 64 + 63 - static_cast<std::size_t>(std::countl_zero(m));
-    std::size_t pw = none;
+    std::size_t pw = kNone;
     if (l + 1 == levels_.size()) {
       for (std::size_t x = w; x-- > 0;) {
         if (v[x] != ~std::uint64_t{0}) {
@@ -134,7 +134,7 @@ class tdead_bits {
     } else {
       pw = prev_zero(l + 1, w);
     }
-    if (pw == none) return none;
+    if (pw == kNone) return kNone;
     return pw * 64 + 63 - static_cast<std::size_t>(std::countl_zero(~v[pw]));
   }
 

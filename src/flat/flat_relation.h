@@ -365,9 +365,9 @@ class tflat_relation {
   // assignment: the place of one is a handle that survives inserting and
   // erasing (an erased entry is dead there, and may come alive again when
   // its key is inserted anew).  The base place of the entry at `it`, or
-  // no_place when it is in the overlay or `it` is the end.
-  static constexpr std::size_t no_place = static_cast<std::size_t>(-1);
-  std::size_t base_place(const_iterator it) const { return it.in_base_ ? it.b_ : no_place; }
+  // kNoPlace when it is in the overlay or `it` is the end.
+  static constexpr std::size_t kNoPlace = static_cast<std::size_t>(-1);
+  std::size_t base_place(const_iterator it) const { return it.in_base_ ? it.b_ : kNoPlace; }
   // The entry at a base place, when it is live; nullptr otherwise.
   Value* live_at(std::size_t place) { return place < base_.size() && !dead(place) ? &base_[place] : nullptr; }
   // Asks the processor to fetch the entry at a base place ahead of its use.

@@ -40,7 +40,7 @@ bool configure() {
          mallopt(M_TOP_PAD, static_cast<int>(kHeapStep)) == 1 &&
          mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * kHeapStep)) == 1;
 }
-const bool g_configured = configure();
+const bool kConfigured = configure();
 
 // The end of the heap as far as it is marked.
 std::atomic<std::uintptr_t> g_heap_marked{0};
@@ -64,7 +64,7 @@ void mark_heap() {
 
 // Marks a block just allocated, or the heap it came from.
 void* marked(void* p, std::size_t n) noexcept {
-  if (p == nullptr || !g_configured) return p;
+  if (p == nullptr || !kConfigured) return p;
   if (n >= kLarge) {
     advise(reinterpret_cast<std::uintptr_t>(p), reinterpret_cast<std::uintptr_t>(p) + n);
   } else {

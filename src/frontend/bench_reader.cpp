@@ -145,9 +145,9 @@ terr netlist_from_bench(const std::string& text, const std::string& name, tnetli
   tbench_parser p(why);
   if (!p.parse(text)) return ERR_FORMAT;
   nl = tnetlist{};
-  nl.circuit.name = name.substr(0, NAME_MAX_LEN);
+  nl.circuit.name = name.substr(0, kNameMaxLen);
   nl.circuit.type = "Circuit";
-  if (name.size() > NAME_MAX_LEN) nl.notes.push_back("the circuit " + name + " is named " + nl.circuit.name);
+  if (name.size() > kNameMaxLen) nl.notes.push_back("the circuit " + name + " is named " + nl.circuit.name);
 
   // Signals numbered as they are met; each driven once, by an INPUT or a gate.
   std::unordered_map<std::string, int> bit;

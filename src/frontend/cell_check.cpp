@@ -21,7 +21,7 @@ const tms* first_transfer(const tels& description, const std::string& from) {
 std::string misfit_cell(const tnetlist& nl, const tvhc& vhc) {
   for (const tnlowner& cell : nl.elements) {
     // The loader looks the type up as the record stores it.
-    auto described = vhc.find(cell.type.substr(0, NAME_MAX_LEN));
+    auto described = vhc.find(cell.type.substr(0, kNameMaxLen));
     if (described == vhc.end()) continue;
     for (const auto* gates : {&cell.in, &cell.inout}) {
       for (const tnlgate& g : *gates) {

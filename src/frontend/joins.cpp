@@ -72,10 +72,10 @@ class tjoiner {
   // several parts, so the parts may hold more bits than the output.)
   std::vector<int> join(const std::string& name, const std::vector<std::vector<int>>& parts, std::size_t positions,
                         const std::string& what) {
-    if (parts.size() > OWNER_MAX_GATES) {
+    if (parts.size() > kOwnerMaxGates) {
       std::vector<std::vector<int>> outputs;
-      for (std::size_t at = 0; at < parts.size(); at += OWNER_MAX_GATES) {
-        std::size_t end = std::min(parts.size(), at + OWNER_MAX_GATES);
+      for (std::size_t at = 0; at < parts.size(); at += kOwnerMaxGates) {
+        std::size_t end = std::min(parts.size(), at + kOwnerMaxGates);
         std::vector<std::vector<int>> chunk(parts.begin() + static_cast<std::ptrdiff_t>(at),
                                             parts.begin() + static_cast<std::ptrdiff_t>(end));
         std::size_t bits = 0;

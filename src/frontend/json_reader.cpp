@@ -128,7 +128,7 @@ void read_cells(const json& mod, const std::string& mwhere, tnetlist& nl) {
       } else if (untyped.insert(type).second) {
         nl.notes.push_back("cells of type " + type + " have ports of unknown direction, taken as bidirectional");
       }
-      if (g.name.size() > NAME_MAX_LEN) throw tbad_netlist(pwhere + " has a name longer than 20 characters");
+      if (g.name.size() > kNameMaxLen) throw tbad_netlist(pwhere + " has a name longer than 20 characters");
       add_gate(e, dir, std::move(g), pwhere);
     }
     if (e.out.empty() && e.inout.empty()) {
@@ -136,7 +136,7 @@ void read_cells(const json& mod, const std::string& mwhere, tnetlist& nl) {
       nl.notes.push_back(where + " (" + type + ") has no output and is left out");
       continue;
     }
-    if (e.type.size() > NAME_MAX_LEN) throw tbad_netlist(where + " has a type name longer than 20 characters");
+    if (e.type.size() > kNameMaxLen) throw tbad_netlist(where + " has a type name longer than 20 characters");
     if (e.is_register) ++nl.registers;
     nl.elements.push_back(std::move(e));
   }

@@ -30,15 +30,15 @@
 #include "model/types.h"
 
 // The longest name a record stores.
-inline constexpr std::size_t NAME_MAX_LEN = 20;
+inline constexpr std::size_t kNameMaxLen = 20;
 // The most gates one connection record lists: three byte counts.
-inline constexpr std::size_t RECORD_MAX_GATES = 3 * 255;
+inline constexpr std::size_t kRecordMaxGates = 3 * 255;
 // The most gates of one direction an element or the circuit has.
-inline constexpr std::size_t OWNER_MAX_GATES = 255;
+inline constexpr std::size_t kOwnerMaxGates = 255;
 
 struct tnlgate {
   tid id = 0;
-  std::string name;       // at most NAME_MAX_LEN characters once mapped
+  std::string name;       // at most kNameMaxLen characters once mapped
   int width = 0;          // stored width, at most 255
   std::vector<int> bits;  // the signal bits that are not constants, in port order
 };
@@ -46,7 +46,7 @@ struct tnlgate {
 // The circuit or one element with its gates by direction.
 struct tnlowner {
   tid id = 0;
-  std::string name;  // at most NAME_MAX_LEN characters once mapped
+  std::string name;  // at most kNameMaxLen characters once mapped
   std::string type;  // cell type, with a polarity suffix for registers
   std::vector<tnlgate> in, inout, out;
   bool is_register = false;  // a flip-flop or latch

@@ -10,7 +10,7 @@ namespace {
 
 void fit_owner(tnlowner& owner, const std::string& what, tnetlist& nl) {
   for (auto* group : {&owner.in, &owner.inout, &owner.out}) {
-    if (group->size() > OWNER_MAX_GATES) {
+    if (group->size() > kOwnerMaxGates) {
       throw tbad_netlist(what + " has " + std::to_string(group->size()) +
                          " ports of one direction; a record holds at most 255");
     }
@@ -78,12 +78,12 @@ void connect(tnetlist& nl) {
         it->second.erase(std::unique(it->second.begin(), it->second.end()), it->second.end());
       }
       const std::vector<tid>& all = it->second;
-      if (all.size() <= RECORD_MAX_GATES) {
+      if (all.size() <= kRecordMaxGates) {
         list = all;
       } else {
         list.push_back(g);
         for (tid x : all) {
-          if (list.size() == RECORD_MAX_GATES) break;
+          if (list.size() == kRecordMaxGates) break;
           if (x != g) list.push_back(x);
         }
         std::sort(list.begin(), list.end());

@@ -4,7 +4,7 @@
 #include "frontend/netlist.h"
 
 // Clips the gate widths to 255 (with a note each) and checks that no owner
-// has more than OWNER_MAX_GATES gates of one direction (tbad_netlist).
+// has more than kOwnerMaxGates gates of one direction (tbad_netlist).
 void fit_widths(tnetlist& nl);
 
 // Numbers the elements from 1 in order, and the gates from 1: the

@@ -27,7 +27,7 @@ std::vector<std::string> short_names(const std::vector<std::string>& names, cons
   std::unordered_set<std::string> used;
   std::vector<bool> kept(names.size(), false);
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (!is_soft(i) && names[i].size() <= NAME_MAX_LEN) kept[i] = used.insert(names[i]).second;
+    if (!is_soft(i) && names[i].size() <= kNameMaxLen) kept[i] = used.insert(names[i]).second;
   }
   std::vector<std::string> out;
   out.reserve(names.size());
@@ -38,13 +38,13 @@ std::vector<std::string> short_names(const std::vector<std::string>& names, cons
       out.push_back(n);
       continue;
     }
-    std::string s = n.size() <= NAME_MAX_LEN ? n : without_dirs(n);
-    if (s.size() > NAME_MAX_LEN || !used.insert(s).second) {
+    std::string s = n.size() <= kNameMaxLen ? n : without_dirs(n);
+    if (s.size() > kNameMaxLen || !used.insert(s).second) {
       std::string head = s;
       do {
         std::string tail(1, '~');
         tail += std::to_string(++number);
-        s = head.substr(0, NAME_MAX_LEN - tail.size()) + tail;
+        s = head.substr(0, kNameMaxLen - tail.size()) + tail;
       } while (!used.insert(s).second);
     }
     out.push_back(s);
@@ -53,8 +53,8 @@ std::vector<std::string> short_names(const std::vector<std::string>& names, cons
 }
 
 void fit_names(tnetlist& nl, const std::vector<std::string>& wanted) {
-  if (nl.circuit.name.size() > NAME_MAX_LEN) {
-    std::string cut = nl.circuit.name.substr(0, NAME_MAX_LEN);
+  if (nl.circuit.name.size() > kNameMaxLen) {
+    std::string cut = nl.circuit.name.substr(0, kNameMaxLen);
     nl.notes.push_back("the circuit " + nl.circuit.name + " is named " + cut);
     nl.circuit.name = cut;
   }

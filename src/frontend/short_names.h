@@ -1,4 +1,4 @@
-// Names cut to what a record holds (NAME_MAX_LEN characters), distinct
+// Names cut to what a record holds (kNameMaxLen characters), distinct
 // within their scope (the circuit's ports; the elements).
 #pragma once
 
@@ -7,7 +7,7 @@
 
 #include "frontend/netlist.h"
 
-// The names of one scope, each cut to NAME_MAX_LEN characters and kept
+// The names of one scope, each cut to kNameMaxLen characters and kept
 // distinct: a longer name loses the directories of file names inside it
 // (Yosys puts source file names into the names it makes up); when still too
 // long, or then taken, it keeps its head and gets "~" and a number.  Names

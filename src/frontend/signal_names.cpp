@@ -38,7 +38,7 @@ bool plain_name(const std::string& name) {
 }  // namespace
 
 std::string short_hierarchy(const std::string& name, std::size_t reserve) {
-  const std::size_t room = NAME_MAX_LEN > reserve ? NAME_MAX_LEN - reserve : 0;
+  const std::size_t room = kNameMaxLen > reserve ? kNameMaxLen - reserve : 0;
   std::string r = name;
   std::size_t start = 0;
   while (r.size() > room) {

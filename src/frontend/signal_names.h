@@ -12,7 +12,7 @@
 //      of those bits when they are one run: "mem[7:4]", "flags[2]";
 //   3. otherwise it keeps its name.
 //
-// A name longer than NAME_MAX_LEN first loses length in the hierarchy
+// A name longer than kNameMaxLen first loses length in the hierarchy
 // prefix of a flattened instance: each instance name, from the outermost,
 // is cut to its first character and its trailing digits ("core2.alu.acc"
 // -> "c2.a.acc"), so that two instances stay apart.  The names are made
@@ -25,7 +25,7 @@
 
 #include "frontend/netlist.h"
 
-// `name` with its hierarchy prefix cut as above until it fits NAME_MAX_LEN
+// `name` with its hierarchy prefix cut as above until it fits kNameMaxLen
 // with `reserve` characters to spare, or as far as it goes.
 std::string short_hierarchy(const std::string& name, std::size_t reserve = 0);
 

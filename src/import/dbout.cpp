@@ -4,8 +4,8 @@
 
 bool tdbout::open(const tdbfiles& names) {
   for (int i = 0; i < 4; ++i) {
-    buf_[i] = std::make_unique<char[]>(BUF);
-    f_[i].rdbuf()->pubsetbuf(buf_[i].get(), BUF);
+    buf_[i] = std::make_unique<char[]>(kBuffer);
+    f_[i].rdbuf()->pubsetbuf(buf_[i].get(), kBuffer);
   }
   const std::string* n[4] = {&names.prv, &names.brn, &names.spj, &names.spi};
   bool ok = true;

@@ -36,7 +36,7 @@ class tdbout {
   std::ofstream& spi() { return f_[3]; }
 
  private:
-  static constexpr std::size_t BUF = 1 << 16;
+  static constexpr std::size_t kBuffer = 1 << 16;
   tsafe_output out_[4];
   std::ofstream f_[4];
   std::unique_ptr<char[]> buf_[4];

@@ -61,9 +61,9 @@ std::string index_nets(const tcircuitdb& db, std::unordered_map<tid, longint>& n
 
   longint rec = 1;
   for (const auto& net : db.nets) {
-    if (net.size() > MAX_NET_GATES) {
+    if (net.size() > kMaxNetGates) {
       return "net " + std::to_string(rec - 1) + " has " + std::to_string(net.size()) +
-             " gates; a connection record lists at most " + std::to_string(MAX_NET_GATES);
+             " gates; a connection record lists at most " + std::to_string(kMaxNetGates);
     }
     for (tid x : net) {
       auto it = net_of.find(x);

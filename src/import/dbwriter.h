@@ -53,7 +53,7 @@ struct tcircuitdb {
 };
 
 // The most gates one connection record can list: three byte counts.
-inline constexpr std::size_t MAX_NET_GATES = 3 * 255;
+inline constexpr std::size_t kMaxNetGates = 3 * 255;
 
 // The four file names of the database PREFIX.
 struct tdbfiles {
@@ -64,7 +64,7 @@ tdbfiles dbfile_names(const std::string& prefix);
 // Why `db` cannot be written as a circuit database, or "" when it can:
 // gate or element numbers used twice, more than 255 gates in one direction,
 // a width outside 0 to 255, a net listing an unknown gate, a gate on two
-// nets, or a net with more than MAX_NET_GATES gates.
+// nets, or a net with more than kMaxNetGates gates.
 std::string check_circuitdb(const tcircuitdb& db);
 
 // Writes the four files of `db`.  Names are stored with at most 20

@@ -15,14 +15,14 @@
 
 namespace {
 
-constexpr int NAME_LEN = 20;
+constexpr int kNameLen = 20;
 
 }  // namespace
 
 bool get_ms(std::istream& f, tms& ms) {
-  char name[NAME_LEN + 1];
-  char value[NAME_LEN + 1];
-  if (!(skip_token(f, "[") && get_str(f, name, NAME_LEN) && skip_token(f, ",") && get_data(f, value, NAME_LEN, ']'))) {
+  char name[kNameLen + 1];
+  char value[kNameLen + 1];
+  if (!(skip_token(f, "[") && get_str(f, name, kNameLen) && skip_token(f, ",") && get_data(f, value, kNameLen, ']'))) {
     return false;
   }
   ms.mset.emplace(name, value);  // a repeated control name keeps its first value
@@ -31,11 +31,11 @@ bool get_ms(std::istream& f, tms& ms) {
 
 bool get_msv(std::istream& f, tmsv& msv) {
   tms ms;
-  char from[NAME_LEN + 1];
-  char to[NAME_LEN + 1];
+  char from[kNameLen + 1];
+  char to[kNameLen + 1];
   char c = '\0';
-  if (!(skip_token(f, "[") && skip_token(f, "[") && get_str(f, from, NAME_LEN) && skip_token(f, ",") &&
-        get_str(f, to, NAME_LEN) && skip_token(f, "]") && skip_token(f, ",") && get_ms(f, ms) && get_tok(f, c))) {
+  if (!(skip_token(f, "[") && skip_token(f, "[") && get_str(f, from, kNameLen) && skip_token(f, ",") &&
+        get_str(f, to, kNameLen) && skip_token(f, "]") && skip_token(f, ",") && get_ms(f, ms) && get_tok(f, c))) {
     return false;
   }
   while (c == ',') {
@@ -67,8 +67,8 @@ terr read_descriptions(const std::string& fname, tvhc& vhc, int& fels) {
     if (get_tok(f, c)) f.putback(c);
     if (f.fail()) break;  // only blanks were left
 
-    char tname[NAME_LEN + 1];
-    bool ok = skip_token(f, "element") && skip_token(f, "(") && get_str(f, tname, NAME_LEN) && skip_token(f, ",") &&
+    char tname[kNameLen + 1];
+    bool ok = skip_token(f, "element") && skip_token(f, "(") && get_str(f, tname, kNameLen) && skip_token(f, ",") &&
               get_qchar(f, kind) && skip_token(f, ",") && skip_token(f, "[") && get_msv(f, els.msv) && get_tok(f, c);
     while (ok && c == ',') ok = get_msv(f, els.msv) && get_tok(f, c);
     if (ok && c == ']') {
@@ -95,8 +95,8 @@ terr read_exceptions(const std::string& fname, texc& exc) {
   exc.clear();
   std::istringstream f;
   if (!open_textfile(f, fname)) return ERR_OPEN;
-  char name[NAME_LEN + 1];
-  while (f.good() && get_str(f, name, NAME_LEN)) exc.insert(name);
+  char name[kNameLen + 1];
+  while (f.good() && get_str(f, name, kNameLen)) exc.insert(name);
   // A good stream means the loop stopped on something other than a complete
   // string; a failed one means the end of the file, where an unterminated
   // string is dropped.

@@ -8,7 +8,7 @@
 tgate_lists::tgate_lists(const trecfile& prv, const trecfile& brn, const trecfile& spj, const trecfile& spi,
                          unsigned threads) {
   // Record 0 is the header, record 1 the circuit, the elements follow.
-  const std::int64_t records = prv.size() / tprvek::SIZE;
+  const std::int64_t records = prv.size() / tprvek::kSize;
   if (records < 2) return;
   const std::int64_t units = records - 1;
   const auto n = static_cast<unsigned>(std::clamp<std::int64_t>(threads, 1, units));
@@ -35,19 +35,19 @@ bool tgate_lists::read_range(const trecfile& prv, const trecfile& brn, const tre
   trecfile fprv = prv.view(), fbrn = brn.view(), fspj = spj.view(), fspi = spi.view();
   std::array<tid, 3 * 255> list;
   for (std::int64_t u = first; u < last; ++u) {
-    fprv.seek(u * tprvek::SIZE);
+    fprv.seek(u * tprvek::kSize);
     tprvek p;
     read_prvek(fprv, p);
     if (!fprv.good() || (u == 1 && passtr2stl(p.typ) != "Circuit")) return false;
-    fbrn.seek(p.iprv * tbrana::SIZE);
+    fbrn.seek(p.iprv * tbrana::kSize);
     const int count = p.pvst + p.pvsvy + p.pvyst;
     for (int k = 0; k < count; ++k) {
       tbrana g;
       read_brana(fbrn, g);
-      fspj.seek(g.ispoje * tspoj::SIZE);
+      fspj.seek(g.ispoje * tspoj::kSize);
       tspoj s;
       read_spoj(fspj, s);
-      fspi.seek(s.iprv * SPI_SIZE);
+      fspi.seek(s.iprv * kSpiSize);
       const int entries = s.podkud + s.podkam + s.pkam;
       if (read_spi_list(fspi, list.data(), entries) != entries || !fbrn.good() || !fspj.good() || !fspi.good()) {
         return false;

@@ -63,13 +63,13 @@ terr tdb_loader::run(const std::string& fprvname, const std::string& fbrnname, c
   if (!fprv.open(fprvname) || !fbrn.open(fbrnname) || !fspj.open(fspjname) || !fspi.open(fspiname)) {
     return ERR_OPEN;
   }
-  lists_in_aux.assign(static_cast<std::size_t>(fspj.size() / tspoj::SIZE), false);
-  aux.reset(static_cast<std::size_t>(fbrn.size() / tbrana::SIZE) * 4 + 1024);
+  lists_in_aux.assign(static_cast<std::size_t>(fspj.size() / tspoj::kSize), false);
+  aux.reset(static_cast<std::size_t>(fbrn.size() / tbrana::kSize) * 4 + 1024);
 
   const std::string had_name = u.name, had_fid = fid, had_fdate = fdate;
   std::vector<tpart> parts;
   std::size_t checked = 0;  // the part that checks every record (the only one on one thread)
-  const unsigned n = load_threads(fbrn.size() / tbrana::SIZE);
+  const unsigned n = load_threads(fbrn.size() / tbrana::kSize);
   if (n >= 5) {
     // Elements, names and ports are filled at once; the connections are
     // read ahead meanwhile, and C, V and the checks made from them.
@@ -120,7 +120,7 @@ terr tdb_loader::run(const std::string& fprvname, const std::string& fbrnname, c
     fdate = had_fdate;
     clear_loaded();
     lists_in_aux.assign(lists_in_aux.size(), false);
-    aux.reset(static_cast<std::size_t>(fbrn.size() / tbrana::SIZE) * 4 + 1024);
+    aux.reset(static_cast<std::size_t>(fbrn.size() / tbrana::kSize) * 4 + 1024);
     parts[checked] = {};
     parts[checked].e = load_part(fprv, fbrn, fspj, fspi, kFillAll, parts[checked].nprv, parts[checked].nbrn);
   }

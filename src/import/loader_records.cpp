@@ -32,7 +32,7 @@ terr tdb_loader::read_circ(trecfile& fprv, trecfile& fbrn, trecfile& fspj, trecf
   ++nprv;
   if (fill & kFillElements) u.name = passtr2stl(circ.jmeno);
 
-  fbrn.seek(circ.iprv * tbrana::SIZE);
+  fbrn.seek(circ.iprv * tbrana::kSize);
   const std::pair<tdir, int> groups[] = {{tdir::in, circ.pvst}, {tdir::inout, circ.pvsvy}, {tdir::out, circ.pvyst}};
   for (auto [dir, count] : groups) {
     for (int k = 0; k < count && all_good(fbrn, fspj, fspi); ++k) {
@@ -45,7 +45,7 @@ terr tdb_loader::read_circ(trecfile& fprv, trecfile& fbrn, trecfile& fspj, trecf
       }
       if (fill & kFillNames) u.GN.insert({g.cislo, passtr2stl(g.jmeno)});
       if (fill & kFillPorts) u.WIDTH.insert({g.cislo, g.sspoje});
-      fspj.seek(g.ispoje * tspoj::SIZE);
+      fspj.seek(g.ispoje * tspoj::kSize);
       if (ahead == nullptr || !ahead->next(g.ispoje)) read_con(fspj, fspi, g.cislo, fill);
       ++nbrn;
     }
@@ -68,7 +68,7 @@ terr tdb_loader::read_element(trecfile& fprv, trecfile& fbrn, trecfile& fspj, tr
     u.E.insert(u.E.end(), p.cislo);
   }
 
-  const std::int64_t offs = p.iprv * tbrana::SIZE;
+  const std::int64_t offs = p.iprv * tbrana::kSize;
   if (described) {
     if (auto it = vhc.find(typ); it != vhc.end()) {
       if (elements && it->second.isreg) u.R.insert(u.R.end(), p.cislo);
@@ -97,7 +97,7 @@ terr tdb_loader::read_element(trecfile& fprv, trecfile& fbrn, trecfile& fspj, tr
       }
       if (elements) gates.insert(gates.end(), g.cislo);
       if (fill & kFillNames) u.GN.insert(u.GN.end(), {g.cislo, passtr2stl(g.jmeno)});
-      fspj.seek(g.ispoje * tspoj::SIZE);
+      fspj.seek(g.ispoje * tspoj::kSize);
       if (ahead == nullptr || !ahead->next(g.ispoje)) read_con(fspj, fspi, g.cislo, fill);
       ++nbrn;
     }
@@ -108,11 +108,11 @@ terr tdb_loader::read_element(trecfile& fprv, trecfile& fbrn, trecfile& fspj, tr
 
 bool tdb_loader::read_con(trecfile& fspj, trecfile& fspi, tid from, unsigned fill) {
   if (!(fill & (kFillWires | kFillNets | kChecks))) return true;  // trusted, and nothing to fill
-  const std::int64_t rec = fspj.tell() / tspoj::SIZE;
+  const std::int64_t rec = fspj.tell() / tspoj::kSize;
   tspoj s;
   read_spoj(fspj, s);
   if (!fspj.good()) return false;
-  fspi.seek(s.iprv * SPI_SIZE);
+  fspi.seek(s.iprv * kSpiSize);
   const int n = s.podkud + s.podkam + s.pkam;
   std::array<tid, 3 * 255> list;  // the entries read whole
   const int got = read_spi_list(fspi, list.data(), n);
@@ -170,7 +170,7 @@ terr tdb_loader::findM(trecfile& fbrn, const tvhc::value_type& it, std::int64_t 
     if (outs == nullptr) continue;
 
     const std::int64_t behind = fbrn.tell();
-    fbrn.seek(offs + inn * tbrana::SIZE);
+    fbrn.seek(offs + inn * tbrana::kSize);
     bool found = false;
     tbrana o;
     for (int j = 0; j < inoutn + outn && fbrn.good() && !found; ++j) {

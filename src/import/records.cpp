@@ -104,16 +104,16 @@ constexpr std::size_t stored_size() {
   each_field(r, [&](const auto& v) { n += sizeof v; });
   return n;
 }
-static_assert(stored_size<tprvek>() == tprvek::SIZE);
-static_assert(stored_size<tbrana>() == tbrana::SIZE);
-static_assert(stored_size<tspoj>() == tspoj::SIZE);
+static_assert(stored_size<tprvek>() == tprvek::kSize);
+static_assert(stored_size<tbrana>() == tbrana::kSize);
+static_assert(stored_size<tspoj>() == tspoj::kSize);
 
 // A reader decodes a whole record in place when it is there, and reads
 // field by field otherwise, so that a record cut short fails the stream
 // where a stream read would.
 template <class R>
 void read_record(trecfile& f, R& r) {
-  if (const char* at = f.take(R::SIZE)) {
+  if (const char* at = f.take(R::kSize)) {
     std::size_t offset = 0;
     each_field(r, [&](auto& v) {
       dec(at, offset, v);
@@ -139,7 +139,7 @@ void read_brana(trecfile& f, tbrana& b) { read_record(f, b); }
 void read_spoj(trecfile& f, tspoj& s) { read_record(f, s); }
 
 void read_spi(trecfile& f, tspi& spi) {
-  if (const char* r = f.take(SPI_SIZE)) {
+  if (const char* r = f.take(kSpiSize)) {
     dec(r, 0, spi);
     return;
   }
@@ -148,8 +148,8 @@ void read_spi(trecfile& f, tspi& spi) {
 
 int read_spi_list(trecfile& f, tspi* out, int n) {
   if (n <= 0) return 0;
-  if (const char* r = f.take(static_cast<std::size_t>(n) * SPI_SIZE)) {
-    for (int k = 0; k < n; ++k) dec(r, static_cast<std::size_t>(k) * SPI_SIZE, out[k]);
+  if (const char* r = f.take(static_cast<std::size_t>(n) * kSpiSize)) {
+    for (int k = 0; k < n; ++k) dec(r, static_cast<std::size_t>(k) * kSpiSize, out[k]);
     return n;
   }
   // The list runs past the end: its entries one by one, as far as they go.

@@ -22,7 +22,7 @@ using tpasstr = std::array<char, 21>;
 
 // Element record, 71 bytes.
 struct tprvek {
-  static constexpr std::int64_t SIZE = 71;
+  static constexpr std::int64_t kSize = 71;
   longint cislo = 0;            // element number; database number in the header
   tpasstr jmeno{};              // instance name; circuit name; date text in the header
   tpasstr typ{};                // element type name; "Circuit" for the circuit record
@@ -39,7 +39,7 @@ struct tprvek {
 
 // Gate record, 41 bytes.
 struct tbrana {
-  static constexpr std::int64_t SIZE = 41;
+  static constexpr std::int64_t kSize = 41;
   longint cislo = 0;    // gate number; database number in the header
   tpasstr jmeno{};      // gate name; date text in the header
   byte typ = 0;         // carried
@@ -52,7 +52,7 @@ struct tbrana {
 
 // Connection record, 34 bytes.
 struct tspoj {
-  static constexpr std::int64_t SIZE = 34;
+  static constexpr std::int64_t kSize = 34;
   longint cislo = 0;  // connection number; database number in the header
   tpasstr jmeno{};    // connection name; date text in the header
   byte podkud = 0;    // the gate list holds podkud + podkam + pkam entries
@@ -63,7 +63,7 @@ struct tspoj {
   boolean prprbr = 0;  // carried
 };
 
-inline constexpr std::int64_t SPI_SIZE = 4;
+inline constexpr std::int64_t kSpiSize = 4;
 
 // Read one record at the current position; the caller checks f.good().
 void read_prvek(trecfile& f, tprvek& prvek);

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr std::int64_t kMaxId = NOPATH;  // the greatest identifier
+constexpr std::int64_t kMaxId = kNoPath;  // the greatest identifier
 
 // The identifiers the next register gets.
 struct tnewids {

@@ -53,7 +53,7 @@ void tpathstore::index_ro(unsigned threads) {
     std::vector<tidx> last(slots, UINT32_MAX);  // the entry last put, by slot of the passing list
     auto on = [&](int kind, std::uint8_t role, tid port, tidx e) {
       const std::uint32_t slot = watched_.slot(port);
-      if (slot == tportslots::NONE || (roles_[slot] & role) == 0) return;
+      if (slot == tportslots::kNone || (roles_[slot] & role) == 0) return;
       if (kind == 2) {
         if (last[slot] == e) return;  // a path passing a port twice is listed there once
         last[slot] = e;
@@ -127,13 +127,13 @@ tpathstore::tidx tpathstore::push(const tentry& en, bool alive, std::uint32_t ru
 
 void tpathstore::list(tlists& lists, std::uint8_t role, tid port, tidx e) {
   std::uint32_t slot = watched_.slot(port);
-  if (slot != tportslots::NONE && (roles_[slot] & role) != 0) append_once(lists[slot], e);
+  if (slot != tportslots::kNone && (roles_[slot] & role) != 0) append_once(lists[slot], e);
 }
 
 void tpathstore::list_run(tlists& lists, std::uint8_t role, tid port, const std::vector<tidx>& es, std::size_t from) {
   // es[from, end) ascends: appended once each, as by list() one by one.
   std::uint32_t slot = watched_.slot(port);
-  if (from == es.size() || slot == tportslots::NONE || (roles_[slot] & role) == 0) return;
+  if (from == es.size() || slot == tportslots::kNone || (roles_[slot] & role) == 0) return;
   std::vector<tidx>& ids = lists[slot];
   auto run = es.begin() + static_cast<std::ptrdiff_t>(from);
   if (!ids.empty() && ids.back() == *run) ++run;
@@ -143,7 +143,7 @@ void tpathstore::list_run(tlists& lists, std::uint8_t role, tid port, const std:
 void tpathstore::second_slots(const tsequence& seq, std::vector<std::uint32_t>& out) const {
   for (tid p : seq) {
     const std::uint32_t slot = watched_.slot(p);
-    if (slot != tportslots::NONE && (roles_[slot] & kSecond) != 0) out.push_back(slot);
+    if (slot != tportslots::kNone && (roles_[slot] & kSecond) != 0) out.push_back(slot);
   }
 }
 
@@ -276,7 +276,7 @@ void tpathstore::pass_through(tid port, tid p, tid q, std::vector<tidx>& changed
   list_run(passing_, kSecond, p, changed, first);
   if (q != p) list_run(passing_, kSecond, q, changed, first);
   std::uint32_t slot = watched_.slot(port);
-  assert(slot != tportslots::NONE);
+  assert(slot != tportslots::kNone);
   note(p);
   note(q);
   rules_at_[slot].push_back(now);
@@ -287,7 +287,7 @@ void tpathstore::pass_through(tid port, tid p, tid q, std::vector<tidx>& changed
 template <class F>
 void tpathstore::emit(F& put, std::optional<tid>& last, tid port, std::uint32_t first) const {
   std::uint32_t slot = watched_.slot(port);
-  if (slot != tportslots::NONE && rules_end_[slot] > first) {
+  if (slot != tportslots::kNone && rules_end_[slot] > first) {
     const std::vector<std::uint32_t>& rs = rules_at_[slot];
     for (auto it = std::lower_bound(rs.begin(), rs.end(), first); it != rs.end(); ++it) {
       const trule& r = rules_[*it];
@@ -308,7 +308,7 @@ void tpathstore::walk(tidx e, F&& put) const {
   each_port(en, [&](tid p) {
     // Most ports hold no rule the entry lacks: those are handed over here.
     const std::uint32_t slot = watched_.slot(p);
-    if (slot == tportslots::NONE || rules_end_[slot] <= rules) {
+    if (slot == tportslots::kNone || rules_end_[slot] <= rules) {
       put(p);
       last = p;
     } else {
@@ -434,7 +434,7 @@ void tpathstore::print_ro(tufm_writer& w) {
 
 void tpathstore::collect(tlists& lists, [[maybe_unused]] std::uint8_t role, tid port, std::vector<tidx>& out) {
   std::uint32_t slot = watched_.slot(port);
-  assert(slot != tportslots::NONE && (roles_[slot] & role) != 0);
+  assert(slot != tportslots::kNone && (roles_[slot] & role) != 0);
   std::vector<tidx>& ids = lists[slot];
   std::erase_if(ids, [&](tidx e) { return !live(e); });
   // A list is mostly in order already: new entries come with greater

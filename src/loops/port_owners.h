@@ -18,7 +18,7 @@ class tportowners {
   // The smallest element whose port set holds `port`, 0 when none does.
   tid owner(tid port) const {
     const std::uint32_t slot = ports_.slot(port);
-    return slot == tportslots::NONE ? 0 : owners_[slot];
+    return slot == tportslots::kNone ? 0 : owners_[slot];
   }
 
   // Whether the owner of each port is one of a set of elements, found once
@@ -37,7 +37,7 @@ class tportowners {
   }
   bool owned_by(const tmarks& m, tid port) const {
     const std::uint32_t slot = ports_.slot(port);
-    return slot == tportslots::NONE ? m.none : m.by_slot[slot] != 0;
+    return slot == tportslots::kNone ? m.none : m.by_slot[slot] != 0;
   }
 
  private:

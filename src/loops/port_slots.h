@@ -11,15 +11,15 @@
 
 class tportslots {
  public:
-  static constexpr std::uint32_t NONE = UINT32_MAX;
+  static constexpr std::uint32_t kNone = UINT32_MAX;
 
   // `ports` in any order, repetitions allowed.
   explicit tportslots(std::vector<tid> ports);
 
-  // The number of `port`, NONE when it is not in the set.  Inline: the
+  // The number of `port`, kNone when it is not in the set.  Inline: the
   // rewiring asks it for every port of every path it writes.
   std::uint32_t slot(tid port) const {
-    if (ports_.empty() || port < ports_.front() || port > ports_.back()) return NONE;
+    if (ports_.empty() || port < ports_.front() || port > ports_.back()) return kNone;
     if (!table_.empty()) return table_[static_cast<std::size_t>(std::int64_t{port} - ports_.front())];
     return search(port);
   }

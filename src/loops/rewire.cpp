@@ -11,7 +11,7 @@
 namespace {
 
 // One more step on a path; "no path" stays "no path".
-std::int32_t plus1(std::int32_t d) { return d == NOPATH ? d : d + 1; }
+std::int32_t plus1(std::int32_t d) { return d == kNoPath ? d : d + 1; }
 
 // Adds DELTA(to) = DELTA(from) + extra when DELTA has `from`; an existing
 // entry of `to` keeps its value.
@@ -229,7 +229,7 @@ void trewirer::step_placed(tids_it first, tids_it last, std::vector<tkeyed>& unp
       if constexpr (kAtomic) {
         std::atomic_ref<std::int32_t> d(v->second);
         std::int32_t was = d.load(std::memory_order_relaxed);
-        while (was != NOPATH && !d.compare_exchange_weak(was, was + 1, std::memory_order_relaxed)) {
+        while (was != kNoPath && !d.compare_exchange_weak(was, was + 1, std::memory_order_relaxed)) {
         }
       } else {
         v->second = plus1(v->second);

@@ -44,11 +44,11 @@ int tufm_reader::get_char() {
   for (;;) {
     int c = f.get();
     while (is_space(c)) c = f.get();
-    if (c == tscanner::END) return ENDMARK;
+    if (c == tscanner::kEnd) return kEndMark;
     if (c != '#') return c;
     do {
       c = f.get();
-    } while (c != tscanner::END && c != '\n');
+    } while (c != tscanner::kEnd && c != '\n');
   }
 }
 
@@ -74,14 +74,14 @@ bool tufm_reader::skip_char(int chr) {
 bool tufm_reader::get_token(std::string& token) {
   token.clear();
   int c = get_char();
-  if (f.failed() || c == ENDMARK || is_sep(c)) {
+  if (f.failed() || c == kEndMark || is_sep(c)) {
     f.unget();
     return false;
   }
   for (;;) {
     token.push_back(static_cast<char>(c));
     c = f.get();
-    if (c == tscanner::END) return false;
+    if (c == tscanner::kEnd) return false;
     if (is_sep(c)) {
       f.unget();
       return true;
@@ -112,7 +112,7 @@ tufm_reader::tnumtok tufm_reader::get_numtok() {
     }
   }
   int c = get_char();
-  if (f.failed() || c == ENDMARK || is_sep(c)) {
+  if (f.failed() || c == kEndMark || is_sep(c)) {
     f.unget();
     return t;
   }
@@ -139,11 +139,11 @@ tufm_reader::tnumtok tufm_reader::get_numtok() {
     ++len;
   }
   // Up to the separator that ends the token.
-  while (x != tscanner::END && !is_sep(x)) {
+  while (x != tscanner::kEnd && !is_sep(x)) {
     x = f.get();
     ++len;
   }
-  if (x == tscanner::END) return t;  // the token ran into the end of the input
+  if (x == tscanner::kEnd) return t;  // the token ran into the end of the input
   f.unget();
   --len;  // the separator is not part of the token
   t.read = true;
@@ -166,14 +166,14 @@ bool tufm_reader::get_string(std::string& str) {
   if (f.failed() || c != '"') return false;
   for (;;) {
     c = f.get();
-    if (c == tscanner::END) return false;
+    if (c == tscanner::kEnd) return false;
     if (c == '"') {
       int d = f.get();
       if (d == '"') {
         str.push_back('"');
         continue;
       }
-      if (d != tscanner::END) f.unget();
+      if (d != tscanner::kEnd) f.unget();
       return true;
     }
     str.push_back(static_cast<char>(c));
@@ -308,7 +308,7 @@ bool tufm_reader::read_delta_entries(tdelta& delta) {
       std::int32_t d;
       bool ok = false;
       if (p[0] == 'i' && p[1] == ';') {
-        d = NOPATH;
+        d = kNoPath;
         p += 2;
         ok = true;
       } else if (fast_num(p, d) && *p == ';') {
@@ -326,7 +326,7 @@ bool tufm_reader::read_delta_entries(tdelta& delta) {
     if (!t.read || !skip_char(';')) break;
     std::int32_t d;
     if (t.is_i) {
-      d = NOPATH;
+      d = kNoPath;
     } else if (t.isnum) {
       d = t.value;
     } else {
@@ -381,10 +381,10 @@ bool tufm_reader::skip_set() {
   };
   for (;;) {
     int c = next();
-    if (c == tscanner::END) return false;
+    if (c == tscanner::kEnd) return false;
     if (c != '$') continue;
     int d = next();
-    if (d == tscanner::END) return false;
+    if (d == tscanner::kEnd) return false;
     if (d == '$') continue;
     f.unget();
     return true;

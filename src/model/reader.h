@@ -17,7 +17,7 @@
 
 class tufm_reader {
  public:
-  static constexpr int ENDMARK = 26;  // returned by get_char at the end of the input
+  static constexpr int kEndMark = 26;  // returned by get_char at the end of the input
 
   explicit tufm_reader(tscanner& sc) : f(sc) {}
 

@@ -44,7 +44,7 @@ int tscanner::refill_get() {
   if (failed_ || fd_ < 0 || (stop_ != nullptr && stop_->load(std::memory_order_relaxed))) {
     failed_ = true;
     pos_ = len_;
-    return END;
+    return kEnd;
   }
   char* b = own_.get();
   std::size_t keep = 0;
@@ -60,7 +60,7 @@ int tscanner::refill_get() {
     error_ = n < 0;
     failed_ = true;
     pos_ = len_;
-    return END;
+    return kEnd;
   }
   pos_ = keep;
   len_ = keep + static_cast<std::size_t>(n);

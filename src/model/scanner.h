@@ -12,7 +12,7 @@
 
 class tscanner {
  public:
-  static constexpr int END = -1;
+  static constexpr int kEnd = -1;
 
   tscanner() = default;
   tscanner(const tscanner&) = delete;

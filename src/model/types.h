@@ -26,7 +26,7 @@
 using tid = std::int32_t;
 
 // Distance of DELTA that stands for "no path".
-inline constexpr std::int32_t NOPATH = 2147483647;
+inline constexpr std::int32_t kNoPath = 2147483647;
 
 // Pair ordered by f, then s.
 template <class A, class B>

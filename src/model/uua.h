@@ -33,7 +33,7 @@ class tuua {
   tpairset II;       // port pairs joined by an inverting path
   tro RO;            // the paths found for each port pair
   tmi MI;            // conditions of each transfer of M
-  tdelta DELTA;      // shortest path length per port pair, NOPATH for none
+  tdelta DELTA;      // shortest path length per port pair, kNoPath for none
   tidsetmap V;       // nets: node key -> the ports wired together
   tidsetmap TDR;     // input port -> registers
   tidsetmap TRV;     // output port -> registers

@@ -173,7 +173,7 @@ class tufm_writer {
     *q++ = ',';
     q = tsink::num(q, p.s);
     *q++ = '-';
-    if (d == NOPATH)
+    if (d == kNoPath)
       *q++ = 'i';
     else
       q = tsink::num(q, d);

@@ -51,7 +51,7 @@ class tpaths {
           u_.RO.insert({pair, tsequence{s, x}});
           (is_invertor(s) ? u_.II : u_.I).insert(pair);
         } else {
-          u_.DELTA[pair] = NOPATH;
+          u_.DELTA[pair] = kNoPath;
         }
       }
     }

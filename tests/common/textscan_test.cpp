@@ -23,13 +23,13 @@ std::string rest(std::istream& f) {
 
 // A text buffer for len = 20 with guard bytes behind it.
 struct tbuf {
-  static constexpr int LEN = 20;
-  std::array<char, LEN + 1 + 8> b;
+  static constexpr int kLen = 20;
+  std::array<char, kLen + 1 + 8> b;
   tbuf() { b.fill('#'); }
   char* data() { return b.data(); }
   std::string text() const { return std::string(b.data()); }
   bool guard_intact() const {
-    for (std::size_t i = LEN + 1; i < b.size(); ++i) {
+    for (std::size_t i = kLen + 1; i < b.size(); ++i) {
       if (b[i] != '#') return false;
     }
     return true;
@@ -155,7 +155,7 @@ TEST(GetStr, ReadsQuotedTextWithinTheLimit) {
   for (const tcase& c : cases) {
     std::istringstream f(c.input);
     tbuf buf;
-    EXPECT_EQ(get_str(f, buf.data(), tbuf::LEN), c.result) << '"' << c.input << '"';
+    EXPECT_EQ(get_str(f, buf.data(), tbuf::kLen), c.result) << '"' << c.input << '"';
     EXPECT_EQ(buf.text(), c.text) << '"' << c.input << '"';
     EXPECT_TRUE(buf.guard_intact()) << '"' << c.input << '"';
     EXPECT_EQ(rest(f), c.left) << '"' << c.input << '"';
@@ -166,12 +166,12 @@ TEST(GetStr, WithoutAnOpeningQuoteStoresNothing) {
   for (const std::string input : {"x\"abc\"", "", "  \n"}) {
     std::istringstream f(input);
     tbuf buf;
-    EXPECT_FALSE(get_str(f, buf.data(), tbuf::LEN)) << '"' << input << '"';
+    EXPECT_FALSE(get_str(f, buf.data(), tbuf::kLen)) << '"' << input << '"';
     EXPECT_EQ(buf.b[0], '#');
   }
   std::istringstream f("x\"abc\"");
   tbuf buf;
-  get_str(f, buf.data(), tbuf::LEN);
+  get_str(f, buf.data(), tbuf::kLen);
   EXPECT_EQ(rest(f), "\"abc\"");  // the wrong character stays consumed
 }
 
@@ -226,7 +226,7 @@ TEST(GetData, ReadsRawTextUpToTheDelimiter) {
   for (const tcase& c : cases) {
     std::istringstream f(c.input);
     tbuf buf;
-    EXPECT_EQ(get_data(f, buf.data(), tbuf::LEN, ']'), c.result) << '"' << c.input << '"';
+    EXPECT_EQ(get_data(f, buf.data(), tbuf::kLen, ']'), c.result) << '"' << c.input << '"';
     EXPECT_EQ(buf.text(), c.text) << '"' << c.input << '"';
     EXPECT_TRUE(buf.guard_intact()) << '"' << c.input << '"';
     EXPECT_EQ(rest(f), c.left) << '"' << c.input << '"';
@@ -248,7 +248,7 @@ TEST(GetData2, EndsAtAnyDelimiterOfTheSet) {
   for (const tcase& c : cases) {
     std::istringstream f(c.input);
     tbuf buf;
-    EXPECT_EQ(get_data2(f, buf.data(), tbuf::LEN, delim), c.result) << '"' << c.input << '"';
+    EXPECT_EQ(get_data2(f, buf.data(), tbuf::kLen, delim), c.result) << '"' << c.input << '"';
     EXPECT_EQ(buf.text(), c.text) << '"' << c.input << '"';
     EXPECT_TRUE(buf.guard_intact()) << '"' << c.input << '"';
     EXPECT_EQ(rest(f), c.left) << '"' << c.input << '"';

@@ -290,10 +290,10 @@ TEST(FlatRelation, BasePlacesSurviveInsertAndErase) {
   for (int i = 0; i < 50000; ++i) m.emplace_hint(m.end(), tpair{i, 0}, i);
   const std::size_t at = m.base_place(m.find(tpair{777, 0}));
   const std::size_t last = m.base_place(m.find(tpair{49999, 0}));
-  ASSERT_NE(at, tmap::no_place);
+  ASSERT_NE(at, tmap::kNoPlace);
   for (int i = 0; i < 20000; ++i) m.insert({tpair{i, 1}, -i});  // all into the overlay
-  EXPECT_EQ(m.base_place(m.find(tpair{5, 1})), tmap::no_place);
-  EXPECT_EQ(m.base_place(m.end()), tmap::no_place);
+  EXPECT_EQ(m.base_place(m.find(tpair{5, 1})), tmap::kNoPlace);
+  EXPECT_EQ(m.base_place(m.end()), tmap::kNoPlace);
   ASSERT_NE(m.live_at(at), nullptr);
   EXPECT_EQ(m.live_at(at)->first, (tpair{777, 0}));
   m.live_at(at)->second = -5;
@@ -320,7 +320,7 @@ TEST(FlatRelation, DeadBitsFindTheNextAndPreviousLiveEntry) {
     auto prev = [&](std::size_t i) {
       while (i > 0)
         if (!dead[--i]) return i;
-      return ufm_flat::tdead_bits::none;
+      return ufm_flat::tdead_bits::kNone;
     };
     for (int step = 0; step < 3000; ++step) {
       // Erase runs, so that whole words and words of words fill up.

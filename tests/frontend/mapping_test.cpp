@@ -152,7 +152,7 @@ TEST(Joins, OnePerPortWithSeveralDrivers) {
     for (const tnlowner& e : nl.elements) {
       if (e.type.rfind("$join", 0) != 0) continue;
       EXPECT_EQ(e.type, "$join" + std::to_string(e.in.size())) << c.name;
-      EXPECT_LE(e.name.size(), NAME_MAX_LEN) << c.name;
+      EXPECT_LE(e.name.size(), kNameMaxLen) << c.name;
       ASSERT_EQ(e.out.size(), 1u);
       EXPECT_EQ(e.out[0].name, "Y");
     }

@@ -80,7 +80,7 @@ TEST(NetlistImport, GatesOnDifferentBitsOfOneSignalStayApart) {
   EXPECT_EQ(as_set(u.R), std::set<tid>{reg});
   EXPECT_EQ(nl.registers, 1u);
   const std::string r = u.ELN.at(reg), a = u.ELN.at(add);
-  EXPECT_LE(r.size(), NAME_MAX_LEN);
+  EXPECT_LE(r.size(), kNameMaxLen);
   const tid lo = gate(u, "", "lo"), hi = gate(u, "", "hi"), Q = gate(u, r, "Q"), A = gate(u, a, "A");
   const tid Y = gate(u, a, "Y"), D = gate(u, r, "D"), EN = gate(u, r, "EN"), en = gate(u, "", "en");
   for (tid g : {lo, hi, Q, A, Y, D, EN, en}) ASSERT_NE(g, 0);
@@ -127,8 +127,8 @@ TEST(NetlistImport, AClockNetLargerThanARecordKeepsTheLowestGates) {
   tnetlist nl;
   import_json(u, flip_flops(n), "big", &nl);
   EXPECT_EQ(u.R.size(), static_cast<std::size_t>(n));
-  for (const auto& list : nl.records) EXPECT_LE(list.size(), RECORD_MAX_GATES);
-  EXPECT_EQ(nl.dropped_pairs, static_cast<std::size_t>(n + 1) * (n + 1 - RECORD_MAX_GATES));
+  for (const auto& list : nl.records) EXPECT_LE(list.size(), kRecordMaxGates);
+  EXPECT_EQ(nl.dropped_pairs, static_cast<std::size_t>(n + 1) * (n + 1 - kRecordMaxGates));
 
   // The circuit's clock (gate 1) and the clocks of the first 764 flip-flops
   // (gates 2, 4, 6, ...: each has CLK and Q, its constant D is left out)
@@ -137,7 +137,7 @@ TEST(NetlistImport, AClockNetLargerThanARecordKeepsTheLowestGates) {
   ASSERT_EQ(clk, 1);
   std::set<tid> first;
   first.insert(clk);
-  for (int i = 0; i < static_cast<int>(RECORD_MAX_GATES) - 1; ++i) first.insert(2 + 2 * i);
+  for (int i = 0; i < static_cast<int>(kRecordMaxGates) - 1; ++i) first.insert(2 + 2 * i);
   EXPECT_EQ(as_set(u.V.at(clk)), first);
   // The smallest clock port of CI, the one a register inserted later joins,
   // lies on that net.

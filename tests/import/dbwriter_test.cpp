@@ -25,10 +25,10 @@ struct tread {
 
   explicit tread(const std::string& prefix) {
     tdbfiles n = dbfile_names(prefix);
-    all(n.prv, prv, read_prvek, tprvek::SIZE);
-    all(n.brn, brn, read_brana, tbrana::SIZE);
-    all(n.spj, spj, read_spoj, tspoj::SIZE);
-    all(n.spi, spi, read_spi, SPI_SIZE);
+    all(n.prv, prv, read_prvek, tprvek::kSize);
+    all(n.brn, brn, read_brana, tbrana::kSize);
+    all(n.spj, spj, read_spoj, tspoj::kSize);
+    all(n.spi, spi, read_spi, kSpiSize);
   }
   // The gate numbers listed by connection record `rec`.
   std::vector<tid> listed(std::size_t rec) const {
@@ -134,8 +134,8 @@ TEST(WriteCircuitDB, LargestNetFillsTheThreeCounts) {
   // The loader reads the three groups as one list.  Only the unit's gate
   // reads it here; the buffers' gates point at the connection header, which
   // lists nothing, so the load stays small.
-  tdbbytes b = tdbbytes::read(write_db(fanout(MAX_NET_GATES), "w-fanout"));
-  for (std::int64_t rec = 2; rec <= static_cast<std::int64_t>(MAX_NET_GATES); ++rec) {
+  tdbbytes b = tdbbytes::read(write_db(fanout(kMaxNetGates), "w-fanout"));
+  for (std::int64_t rec = 2; rec <= static_cast<std::int64_t>(kMaxNetGates); ++rec) {
     b.set32(BRN, rec, off::brn_ispoje, 0);
   }
   std::string prefix = scratch("w-fanout-once");
@@ -143,9 +143,9 @@ TEST(WriteCircuitDB, LargestNetFillsTheThreeCounts) {
   truua u;
   ASSERT_EQ(load(u, prefix), ERR_OK);
   ASSERT_TRUE(u.V.contains(1));
-  EXPECT_EQ(u.V[1].size(), MAX_NET_GATES);
+  EXPECT_EQ(u.V[1].size(), kMaxNetGates);
   EXPECT_EQ(u.V.size(), 1u);
-  EXPECT_EQ(u.C.size(), MAX_NET_GATES);
+  EXPECT_EQ(u.C.size(), kMaxNetGates);
 }
 
 TEST(WriteCircuitDB, RefusesWhatTheRecordsCannotHold) {

@@ -92,7 +92,7 @@ inline terr load(truua& u, const std::string& prefix) {
 // The four files of a database as bytes, in the order prv, brn, spj, spi.
 enum tfile { PRV, BRN, SPJ, SPI };
 inline constexpr const char* kExt[] = {".prv", ".brn", ".spj", ".spi"};
-inline constexpr std::int64_t kRecord[] = {tprvek::SIZE, tbrana::SIZE, tspoj::SIZE, SPI_SIZE};
+inline constexpr std::int64_t kRecord[] = {tprvek::kSize, tbrana::kSize, tspoj::kSize, kSpiSize};
 
 struct tdbbytes {
   std::array<std::vector<char>, 4> file;

@@ -293,7 +293,7 @@ TEST_F(LoadUUA, GateFileEndingInsideAnElement) {
                    {2, "b", c.type, {{{20, "A"}, {21, "B"}}, {}, {{22, "Y"}}}}};
     db.nets = {{1, 10}, {11, 20}};
     tdbbytes b = tdbbytes::read(write_db(db, "cut"));
-    b.file[BRN].resize(5 * tbrana::SIZE);  // header, I, A, Y and the last element's A
+    b.file[BRN].resize(5 * tbrana::kSize);  // header, I, A, Y and the last element's A
     std::string prefix = scratch("cut-edited");
     b.write(prefix);
     u.vhc = {{"DESCRIBED", tels{false, false, {{"B", "Y", {}}}}}};

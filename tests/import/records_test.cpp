@@ -310,7 +310,7 @@ TEST(RecordFields, ValuesReadFromTheirBytes) {
   EXPECT_EQ(passtr2stl(p.typ), "DFF");
   EXPECT_EQ(p.pvyst, 0xf9);
   EXPECT_EQ(p.iprv, 5);
-  EXPECT_EQ(p.iprv * tbrana::SIZE, 205);  // the element's first gate record
+  EXPECT_EQ(p.iprv * tbrana::kSize, 205);  // the element's first gate record
   EXPECT_EQ(p.pvrt, 0xbbaa);
   EXPECT_EQ(p.ivrt, -1);
   EXPECT_EQ(p.pvyrt, 65535);
@@ -330,7 +330,7 @@ TEST(RecordFields, ValuesReadFromTheirBytes) {
   ASSERT_TRUE(f.good());
   EXPECT_EQ(s.pkam, 255);
   EXPECT_EQ(s.iprv, 7);
-  EXPECT_EQ(s.iprv * SPI_SIZE, 28);  // the connection's first gate number
+  EXPECT_EQ(s.iprv * kSpiSize, 28);  // the connection's first gate number
   EXPECT_EQ(passtr2stl(s.jmeno), std::string(20, 'n'));
 
   f.assign(tbytes(4, '\xff'));
@@ -349,7 +349,7 @@ TEST(RecordFile, OpensRegularFilesOnly) {
   }
   trecfile f;
   ASSERT_TRUE(f.open(file.string()));
-  EXPECT_EQ(f.size(), tbrana::SIZE);
+  EXPECT_EQ(f.size(), tbrana::kSize);
   tbrana b;
   read_brana(f, b);
   EXPECT_TRUE(f.good());

@@ -15,7 +15,7 @@
 
 namespace literal {
 
-inline std::int32_t plus1(std::int32_t d) { return d == NOPATH ? d : d + 1; }
+inline std::int32_t plus1(std::int32_t d) { return d == kNoPath ? d : d + 1; }
 
 inline bool clockname(const std::string& name) {
   std::string low;
@@ -201,7 +201,7 @@ inline void cut_loops(tuua& u, const tro& loopscut, const trandom& rnd, std::ost
     }
     const bool on_node = clockport != 0 && (clockport == port2 || GetNode(u, clockport) != 0);
     const int nodes_needed = on_node ? 1 : 2;
-    if (newregister > NOPATH || newport3 > NOPATH || maxnode > NOPATH - nodes_needed) {
+    if (newregister > kNoPath || newport3 > kNoPath || maxnode > kNoPath - nodes_needed) {
       out << "identifiers exhausted, cannot insert a register here!!"
           << "\n";
       continue;

@@ -86,7 +86,7 @@ inline void random_model(unsigned seed, tshape shape, tuua& u, tro& list) {
   const bool odd = !shape.readable;
 
   const tid nports = shape.ports > 0 ? shape.ports : 4 + pick(30);
-  const tid base = odd && chance(5) ? NOPATH - 12 - nports : 0;  // identifiers near the top
+  const tid base = odd && chance(5) ? kNoPath - 12 - nports : 0;  // identifiers near the top
   auto port = [&] { return base + 1 + pick(nports); };
   const tid ninp =
       odd && chance(40) ? nports - 1 - pick(std::min<tid>(nports - 1, 8)) : nports;  // the rest lie beyond P
@@ -120,7 +120,7 @@ inline void random_model(unsigned seed, tshape shape, tuua& u, tro& list) {
     if (chance(20)) u.II.insert({c.s, c.f});
   }
   for (int i = pick(nports); i > 0; --i) {
-    tid key = odd && chance(5) ? 0 : (odd && chance(5) ? NOPATH - pick(3) : port());
+    tid key = odd && chance(5) ? 0 : (odd && chance(5) ? kNoPath - pick(3) : port());
     telset& net = u.V[key];
     for (int k = 1 + pick(4); k > 0; --k) net.insert(port());
   }
@@ -146,7 +146,7 @@ inline void random_model(unsigned seed, tshape shape, tuua& u, tro& list) {
     u.RO.insert({key, s});
     if (chance(70)) {
       int kind = pick(10);
-      std::int32_t d = kind == 0 ? NOPATH : (kind == 1 && odd ? NOPATH - 1 : pick(10));
+      std::int32_t d = kind == 0 ? kNoPath : (kind == 1 && odd ? kNoPath - 1 : pick(10));
       u.DELTA[key] = d;
     }
   }

@@ -73,7 +73,7 @@ TEST_F(CutWrite, CutModelReadsBack) {
   u.V = {{1, {1, 2}}};
   u.RO.insert({tpair{1, 4}, {1, 2, 3, 4}});
   u.RO.insert({tpair{4, 1}, {4, 5, 1}});
-  u.DELTA = {{{1, 4}, NOPATH}, {{4, 1}, NOPATH}};
+  u.DELTA = {{{1, 4}, kNoPath}, {{4, 1}, kNoPath}};
   std::string t = cut(u, cutlist({{1, 2}, {3, 4, 5, 6}, {5, 6}}), tdraws{{0, 0, 0}}.source());
   ASSERT_EQ(t.find("error"), std::string::npos) << t;
   ASSERT_NE(t.find("WIDTH(0)"), std::string::npos) << t;

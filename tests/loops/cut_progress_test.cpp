@@ -162,13 +162,13 @@ TEST(CutIds, RefusedWhenIdentifiersRunOut) {
     tid maxE, maxP, maxnode;
     std::string start;  // empty when the cut is made
   } cases[] = {
-      {NOPATH, 10, 5, "R2147483648(11,12,13)-"},
-      {NOPATH - 1, 10, 5, ""},
-      {5, NOPATH - 2, 5, "R6(2147483646,2147483647,2147483648)-"},
-      {5, NOPATH - 3, 5, ""},
-      {5, NOPATH, 5, "R6(2147483648,2147483649,2147483650)-"},
-      {5, 10, NOPATH - 1, "R6(11,12,13)-"},
-      {5, 10, NOPATH - 2, ""},
+      {kNoPath, 10, 5, "R2147483648(11,12,13)-"},
+      {kNoPath - 1, 10, 5, ""},
+      {5, kNoPath - 2, 5, "R6(2147483646,2147483647,2147483648)-"},
+      {5, kNoPath - 3, 5, ""},
+      {5, kNoPath, 5, "R6(2147483648,2147483649,2147483650)-"},
+      {5, 10, kNoPath - 1, "R6(11,12,13)-"},
+      {5, 10, kNoPath - 2, ""},
   };
   for (const tcase& c : cases) {
     tuua u;
@@ -198,11 +198,11 @@ TEST(CutRegister, OneNodeLeftIsEnoughWhenTheClockHasANode) {
     u.CI = {7};
     u.GN = {{7, name}};
     u.C = {{1, 2}};
-    u.V = {{NOPATH - 1, {7}}};
+    u.V = {{kNoPath - 1, {7}}};
     std::string t = cut(u, cutlist({{1, 2}}), seeded(1));
     if (std::string(name) == "clk") {
       EXPECT_NE(t.find("V(0,2147483647),C/V-clk(),"), std::string::npos) << t;
-      EXPECT_TRUE(u.V.at(NOPATH - 1).contains(10)) << t;  // the new CLK port joins the clock
+      EXPECT_TRUE(u.V.at(kNoPath - 1).contains(10)) << t;  // the new CLK port joins the clock
     } else {
       EXPECT_NE(t.find("identifiers exhausted"), std::string::npos) << t;
     }

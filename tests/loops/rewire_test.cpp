@@ -222,15 +222,15 @@ TEST_F(Rewire, NoPathStaysNoPath) {
   u.RO.insert({tpair{30, 40}, {30, 40}});
   u.RO.insert({tpair{40, 41}, {40, 41}});
   u.RO.insert({tpair{41, 50}, {41, 50}});
-  u.DELTA = {{{30, 40}, NOPATH}, {{40, 41}, NOPATH}, {{41, 50}, NOPATH - 1}};
+  u.DELTA = {{{30, 40}, kNoPath}, {{40, 41}, kNoPath}, {{41, 50}, kNoPath - 1}};
   cut_40_41();
-  EXPECT_TRUE(u.DELTA == (tdelta{{{30, 40}, NOPATH},
-                                 {{30, 101}, NOPATH},
-                                 {{30, 102}, NOPATH},
-                                 {{40, 41}, NOPATH},
-                                 {{41, 50}, NOPATH},
-                                 {{101, 50}, NOPATH},
-                                 {{102, 50}, NOPATH - 1}}))
+  EXPECT_TRUE(u.DELTA == (tdelta{{{30, 40}, kNoPath},
+                                 {{30, 101}, kNoPath},
+                                 {{30, 102}, kNoPath},
+                                 {{40, 41}, kNoPath},
+                                 {{41, 50}, kNoPath},
+                                 {{101, 50}, kNoPath},
+                                 {{102, 50}, kNoPath - 1}}))
       << text(u);
 }
 
@@ -247,10 +247,10 @@ TEST(RewireDistances, ManyPathsThroughTheCutPort) {
     for (int i = 0; i < 100000; ++i) {
       const tpair k{200 + i / 3, 60000 + i % 3};
       const int paths = 1 + i % 3;
-      const std::int32_t d = i % 7 == 3 ? NOPATH : i % 50;
+      const std::int32_t d = i % 7 == 3 ? kNoPath : i % 50;
       for (int p = 0; p < paths; ++p) u.RO.insert({k, {k.f, 41, k.s}});
       delta.push_back({k, d});
-      want.insert({k, d == NOPATH ? d : d + paths});
+      want.insert({k, d == kNoPath ? d : d + paths});
     }
     if (overlay) std::reverse(delta.begin(), delta.end());
     for (const auto& [k, d] : delta) u.DELTA.insert({k, d});

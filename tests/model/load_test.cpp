@@ -110,7 +110,7 @@ TEST(LoadSections, HandWrittenFileInFreeOrder) {
   want.I = {{3, 4}, {5, 7}};
   want.RO.insert({{4, 3}, {4, 5, 7, 3}});
   want.RO.insert({{4, 3}, {4, 3}});
-  want.DELTA = {{{3, 4}, 1}, {{4, 3}, 2}, {{4, 4}, 0}, {{7, 4}, NOPATH}};
+  want.DELTA = {{{3, 4}, 1}, {{4, 3}, 2}, {{4, 4}, 0}, {{7, 4}, kNoPath}};
   want.TDR = {{3, {}}};
   want.SCAN = {1};
   EXPECT_TRUE(r.model == want) << describe_difference(r.model, want);
@@ -303,7 +303,7 @@ TEST(LoadSections, OutOfRangeNumbersAreNoNumbers) {
   auto r = load_text(sections_except() + "$E: 1,4294967297.");
   EXPECT_EQ(r.model.E, (telset{1}));
   r = load_text(sections_except() + "$DELTA: 1,2-2147483647;.");
-  EXPECT_EQ(r.model.DELTA, (tdelta{{{1, 2}, NOPATH}}));
+  EXPECT_EQ(r.model.DELTA, (tdelta{{{1, 2}, kNoPath}}));
 }
 
 TEST(LoadSections, ByteTwentySix) {
@@ -373,7 +373,7 @@ TEST(LoadSections, BlockBordersAnywhere) {
   tuua want;
   want.name = "a\"b";
   want.E = {3, 4, 12};
-  want.DELTA = {{{1, 2}, NOPATH}, {{3, 4}, 56}};
+  want.DELTA = {{{1, 2}, kNoPath}, {{3, 4}, 56}};
   want.GN = {{7, "x"}};
   want.RO.insert({{1, 2}, {1, 2}});
   want.RO.insert({{1, 2}, {1, 9, 2}});

@@ -117,7 +117,7 @@ inline tuua sample_model() {
   u.MI.insert({{10, 12}, {{13, "==^"}}});
   u.MI.insert({{20, 21}, {}});
   u.MI.insert({{10, 12}, {{11, "==1"}, {13, "\"q\""}}});
-  u.DELTA = {{{10, 12}, 1}, {{10, 21}, 2}, {{21, 10}, NOPATH}, {{12, 12}, 0}};
+  u.DELTA = {{{10, 12}, 1}, {{10, 21}, 2}, {{21, 10}, kNoPath}, {{12, 12}, 0}};
   u.V = {{10, {10, 100}}, {12, {12, 20}}};
   u.TDR = {{10, {1}}, {20, {}}};
   u.TRV = {{12, {1}}};
@@ -150,15 +150,15 @@ class trandom_model {
   int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
   int count() { return pick(0, 6); }
   // Mostly small identifiers, so that keys repeat; now and then a large one.
-  tid id() { return pick(0, 9) == 0 ? pick(1, NOPATH) : pick(1, 12); }
+  tid id() { return pick(0, 9) == 0 ? pick(1, kNoPath) : pick(1, 12); }
   tpair pair() { return {id(), id()}; }
   std::string text() {
-    static constexpr std::string_view awkward = "\"\"\"\n\r\t #$,=-;:.\x1a";
+    static constexpr std::string_view kAwkward = "\"\"\"\n\r\t #$,=-;:.\x1a";
     std::string s;
     for (int n = pick(0, 8); n > 0; --n) {
       int kind = pick(0, 3);
       if (kind == 0)
-        s += awkward[static_cast<std::size_t>(pick(0, awkward.size() - 1))];
+        s += kAwkward[static_cast<std::size_t>(pick(0, kAwkward.size() - 1))];
       else if (kind == 1)
         s += static_cast<char>(pick(0, 255));
       else
@@ -191,7 +191,7 @@ class trandom_model {
   void fill(tdelta& delta) {
     for (int n = count(); n > 0; --n) {
       int kind = pick(0, 3);
-      std::int32_t d = kind == 0 ? 0 : kind == 1 ? NOPATH : pick(0, kind == 2 ? 20 : NOPATH);
+      std::int32_t d = kind == 0 ? 0 : kind == 1 ? kNoPath : pick(0, kind == 2 ? 20 : kNoPath);
       delta.insert({pair(), d});
     }
   }
@@ -209,7 +209,7 @@ class trandom_model {
     for (int n = count(); n > 0; --n) m.insert({pair(), text()});
   }
   void fill(tidintmap& width) {
-    for (int n = count(); n > 0; --n) width.insert({id(), pick(0, 3) == 0 ? NOPATH : pick(1, 64)});
+    for (int n = count(); n > 0; --n) width.insert({id(), pick(0, 3) == 0 ? kNoPath : pick(1, 64)});
   }
 
   std::mt19937 rng_;

@@ -53,7 +53,7 @@ TEST(RoundTrip, ExtremeNumbers) {
   u.E = {1, 2147483647};
   u.C = {{2147483647, 1}, {1, 2147483647}};
   u.WIDTH = {{2147483647, 2147483647}, {1, 1}};
-  u.DELTA = {{{1, 1}, 0}, {{1, 2}, 2147483646}, {{2, 1}, NOPATH}};
+  u.DELTA = {{{1, 1}, 0}, {{1, 2}, 2147483646}, {{2, 1}, kNoPath}};
   u.RO.insert({{1, 1}, {1, 1, 1}});
   expect_round_trip(u, "extreme numbers");
 }

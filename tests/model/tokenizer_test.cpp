@@ -13,7 +13,7 @@ struct tmem {
   explicit tmem(std::string t) : text(std::move(t)), rd(sc) { sc.open_memory(text.data(), text.size()); }
   std::string rest() {
     std::string r;
-    for (int c; (c = sc.get()) != tscanner::END;) r += static_cast<char>(c);
+    for (int c; (c = sc.get()) != tscanner::kEnd;) r += static_cast<char>(c);
     return r;
   }
   std::string text;

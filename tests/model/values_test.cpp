@@ -33,7 +33,7 @@ void run(const std::vector<tcase<T>>& cases, bool (tufm_reader::*reader)(T&), co
       EXPECT_TRUE(value == c.value) << "input: " << in;
       if (in.size() == c.in.size()) {
         std::string rest;
-        for (int ch; (ch = sc.get()) != tscanner::END;) rest += static_cast<char>(ch);
+        for (int ch; (ch = sc.get()) != tscanner::kEnd;) rest += static_cast<char>(ch);
         EXPECT_EQ(rest, c.rest) << "input: " << in;
       }
     }

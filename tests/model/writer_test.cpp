@@ -99,7 +99,7 @@ TEST(Writer, PopulatedModel) {
   u.RO.insert({{5, 7}, {5, 6, 7}});
   u.RO.insert({{3, 7}, {3, 5, 6, 7}});
   u.RO.insert({{3, 7}, {3, 7}});
-  u.DELTA = {{{5, 5}, 0}, {{3, 7}, 2}, {{5, 3}, NOPATH}, {{3, 5}, 1}};
+  u.DELTA = {{{5, 5}, 0}, {{3, 7}, 2}, {{5, 3}, kNoPath}, {{3, 5}, 1}};
   u.TDR = {{3, {2}}};
   u.TRV = {{7, {2}}, {5, {}}};
   u.TIR = {{2, {2}}};
@@ -182,14 +182,14 @@ TEST(Writer, NameWithLineBreakSpreadsOverLines) {
 
 TEST(Writer, DistancesAndNumbers) {
   tuua u;
-  u.DELTA = {{{1, 2}, NOPATH}, {{1, 3}, 0}, {{1, 4}, NOPATH - 1}, {{2, 1}, 1}};
-  u.WIDTH = {{1, NOPATH}};
+  u.DELTA = {{{1, 2}, kNoPath}, {{1, 3}, 0}, {{1, 4}, kNoPath - 1}, {{2, 1}, 1}};
+  u.WIDTH = {{1, kNoPath}};
   const std::string text = model_text(u);
   EXPECT_NE(text.find("\n$DELTA: 1,2-i;1,3-0;1,4-2147483646;2,1-1;.\n"), std::string::npos);
   EXPECT_NE(text.find("\n$WIDTH: 1-2147483647;.\n"), std::string::npos);  // only distances have "i"
   auto r = load_text(text);
   EXPECT_EQ(r.code, ERR_OK);
-  EXPECT_EQ(r.model.DELTA.at({1, 2}), NOPATH);
+  EXPECT_EQ(r.model.DELTA.at({1, 2}), kNoPath);
   EXPECT_EQ(r.model.DELTA.at({1, 3}), 0);
   EXPECT_TRUE(r.model == u);
 }
@@ -297,9 +297,9 @@ TEST(Writer, LongListsInOrder) {
     std::string ro = "$RO: ", delta = "$DELTA: ";
     for (int i = 0; i < n; ++i) {
       const tid a = i / 7 + 1, b = i % 7 + 1;
-      const std::int32_t d = i % 11 == 0 ? NOPATH : i;
+      const std::int32_t d = i % 11 == 0 ? kNoPath : i;
       u.DELTA.emplace_hint(u.DELTA.end(), tpair{a, b}, d);
-      delta += std::to_string(a) + "," + std::to_string(b) + "-" + (d == NOPATH ? "i" : std::to_string(d)) + ";";
+      delta += std::to_string(a) + "," + std::to_string(b) + "-" + (d == kNoPath ? "i" : std::to_string(d)) + ";";
       const tid k = i / 3 + 1;  // three paths per key
       u.RO.emplace_hint(u.RO.end(), tpair{k, k}, tsequence{k, i + 1});
       ro += std::to_string(k) + "," + std::to_string(k) + "-" + std::to_string(k) + "," + std::to_string(i + 1) + ",.;";
