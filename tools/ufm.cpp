@@ -8,12 +8,17 @@
 // the command line and runs the command named.
 #include <CLI/CLI.hpp>
 
+#include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 
 #include "commands/commands.h"
+#include "commands/pipeline.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int run_ufm(int argc, char** argv) {
   CLI::App app{"ufm - RTL test analysis of units from their circuit databases", "ufm"};
   app.set_version_flag("--version", std::string("ufm, version: 0.4.1.196"));
   app.require_subcommand(1);
@@ -35,4 +40,22 @@ int main(int argc, char** argv) {
     if (parsers[i]->parsed()) return run_command(*commands[i], std::cout, std::cerr);
   }
   return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run_ufm(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::cout << std::flush;
+    std::cerr << kNoMemory << "\n";
+    return 4;
+  } catch (const std::exception& e) {
+    // Nothing of ours throws on purpose: say what did, rather than end by
+    // the runtime's hand.
+    std::cout << std::flush;
+    std::cerr << "ERROR: " << e.what() << "\n";
+    return 2;
+  }
 }

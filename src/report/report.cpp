@@ -1,8 +1,10 @@
 #include "report/report.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 #include "analysis/check_report.h"
 #include "common/safe_output.h"
@@ -212,6 +214,10 @@ int run_report(const std::string& model_file, const std::string& output, std::os
     return 2;
   }
   const double s = watch.seconds();
-  out << "written: " << target << " (" << std::filesystem::file_size(target) << " bytes) in " << s << " s\n";
+  std::error_code ec;  // the page is written: a size that cannot be had is no failure
+  const std::uintmax_t bytes = std::filesystem::file_size(target, ec);
+  out << "written: " << target;
+  if (!ec) out << " (" << bytes << " bytes)";
+  out << " in " << s << " s\n";
   return 0;
 }
