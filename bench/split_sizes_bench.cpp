@@ -124,7 +124,8 @@ void load_cases() {
       state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(f)));
     };
   };
-  // About 8, 16, 24, 30, 34 and 50 MiB.
+  // About 10, 16, 24, 30, 34 and 50 MiB: around kSharedReadFrom, 16 MiB, and
+  // the 32 MiB it was.
   for (long paths : {120'000L, 250'000L, 450'000L, 580'000L, 700'000L, 1'100'000L}) {
     const std::string f = model(20'000, paths);
     // Shared as the size calls for: one per kReadPartBytes, two at least.
@@ -195,8 +196,9 @@ void scan_cases() {
       state.counters["RO"] = static_cast<double>(u->RO.size());
     };
   };
-  // RO about 0.5, 0.9, 1.1 and 2 times kScanSharedFrom entries.
-  for (long paths : {2'400L, 4'300L, 5'300L, 9'600L}) {
+  // RO about 0.9, 1.1, 2 and 4.4 times kScanSharedFrom entries (1024; it was
+  // 4096).
+  for (long paths : {1'080L, 1'330L, 2'400L, 5'300L}) {
     const std::string f = model(2'000, paths);
     const std::string at = "scan/" + std::to_string(paths * 85 / 100);
     tsetting one;
@@ -247,8 +249,9 @@ void store_cases() {
     };
   };
   const unsigned most = std::min(machine_cores(), kMostCutThreads);
-  // RO about 0.5, 0.9, 1.1 and 2 times kListingSharedFrom entries.
-  for (std::size_t n : {std::size_t{1} << 15, std::size_t{58'000}, std::size_t{72'000}, std::size_t{1} << 17}) {
+  // RO around kListingSharedFrom, 1 << 15, and the 1 << 16 it was.
+  for (std::size_t n :
+       {std::size_t{29'000}, std::size_t{36'000}, std::size_t{58'000}, std::size_t{72'000}, std::size_t{1} << 17}) {
     for (unsigned t : {1u, most}) {
       add("listing/" + std::to_string(n) + "/threads:" + std::to_string(t), tsetting{}, 10, store_body(n, t, false));
     }
@@ -291,9 +294,9 @@ void import_cases() {
     };
   };
   const unsigned cores = machine_cores();
-  // About 0.25, 0.5, 0.9, 1.1 and 2 times kImportSharedFrom gates; then a
+  // Around kImportSharedFrom, 1 << 15 gates, and the 1 << 16 it was; then a
   // large one for the threads that read ahead.
-  for (long gates : {16'384L, 32'768L, 58'000L, 72'000L, 131'072L, 1'000'000L}) {
+  for (long gates : {16'384L, 29'000L, 36'000L, 58'000L, 72'000L, 131'072L, 1'000'000L}) {
     const fs::path prefix = g_dir / ("db" + std::to_string(gates));
     if (!fs::exists(prefix.string() + ".spi") &&
         !run((g_bin / "gen_db").string() + " " + prefix.string() + " --gates " + std::to_string(gates) + " --seed 7")) {
