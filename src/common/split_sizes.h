@@ -15,7 +15,7 @@
 inline constexpr std::uint64_t kSharedReadFrom = std::uint64_t{16} << 20;
 // The least a shared reader is given, and the most readers: one per 16 MiB,
 // eight at most.  At 30 MiB 4 readers 0.65-1.3x of 2, mixed; at 93 MiB 8
-// readers 0.8x of 6, 12 0.8-1.0x of 8: both kept (split_sizes_bench, 2026-12).
+// readers 0.75x of 6, 12 0.75-1.0x of 8: both kept (split_sizes_bench, 2026-12).
 inline constexpr std::uint64_t kReadPartBytes = std::uint64_t{16} << 20;
 inline constexpr unsigned kMostReaders = 8;
 
@@ -46,7 +46,7 @@ inline constexpr unsigned kMostScanThreads = 8;
 // the work at hand; b14's cutting 5.1-5.5 -> 3.9-4.4 s with the listing of
 // RO shared (its commit).  Eight threads / one (split_sizes_bench, 2026-12):
 // listing 0.7-1.1x at 32k, 0.55-0.75x at 58k, so lowered from 1 << 16; a
-// pass rule 1.05-1.9x at 14.5k, 0.6-0.95x at 18k, 0.6-1.1x at 32k, kept.  The
+// pass rule 0.95-1.9x at 14.5k, 0.6-0.95x at 18k, 0.6-1.1x at 32k, kept.  The
 // copy and step bounds not measured (no generated model cuts enough).
 inline constexpr std::size_t kListingSharedFrom = std::size_t{1} << 15;  // RO's entries listed by port
 inline constexpr std::size_t kPassSharedFrom = std::size_t{1} << 14;     // entries a pass rule may change
@@ -56,7 +56,7 @@ inline constexpr unsigned kMostCutThreads = 8;
 
 // Circuit databases of at least this many gates are imported by several
 // threads (import/loader.cpp); a million gates 565 ms on one thread, 211-221 ms
-// on fifteen (docs figures).  Fifteen threads / one: 0.65-1.3x at 16k gates,
+// on fifteen (docs figures).  Fifteen threads / one: 0.6-1.3x at 16k gates,
 // 0.6-0.95x at 32k, 0.4-0.85x at 58k (split_sizes_bench, 2026-12): lowered
 // from 1 << 16.
 inline constexpr std::int64_t kImportSharedFrom = std::int64_t{1} << 15;
