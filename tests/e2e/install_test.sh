@@ -11,7 +11,7 @@ mkdir -p "$work/run"
 cmake --install "$build" --prefix "$work/prefix" > "$work/install.log"
 prefix=$work/prefix
 for f in bin/ufm bin/loopcut share/ufmkit/yosys.vhc share/ufmkit/yosys.exc share/doc/ufmkit/README.md \
-         share/doc/ufmkit/import.md; do
+         share/doc/ufmkit/import.md share/doc/ufmkit/copyright share/doc/ufmkit/LICENSE; do
   [ -e "$prefix/$f" ] || { echo "not installed: $f"; exit 1; }
 done
 cp "$src/tests/frontend/designs/counter.json" "$work/run/"
