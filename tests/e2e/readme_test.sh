@@ -76,16 +76,22 @@ run_command() {
       return
       ;;
   esac
-  local word
+  # Word by word, so that a BIN_DIR or WORK_DIR under /tmp is left alone.
+  local word run=""
   for word in $command; do
-    case $word in /* | build/* | *..*) continue ;; esac
-    if [ -f "$src/$word" ]; then
-      mkdir -p "$work/$(dirname "$word")"
-      cp "$src/$word" "$work/$word"
-    fi
+    case $word in
+      build/bin/*) word=$bin/${word#build/bin/} ;;
+      /tmp/*) word=$work/tmp/${word#/tmp/} ;;
+      /* | build/* | *..*) ;;
+      *)
+        if [ -f "$src/$word" ]; then
+          mkdir -p "$work/$(dirname "$word")"
+          cp "$src/$word" "$work/$word"
+        fi
+        ;;
+    esac
+    run+="${run:+ }$word"
   done
-  local run=${command//build\/bin\//$bin/}
-  run=${run//\/tmp\//$work/tmp/}
   commands=$((commands + 1))
   local output=$work/output.$commands
   if ! (cd "$work" && bash -c "$run") > "$output" 2>&1; then
