@@ -40,6 +40,8 @@ endforeach()
 # Transfers naming ports the elements lack: left out of the file, with warnings.
 ufm_case(analyse_unmatched DB counter FILES counter.exc OUTPUT counter.ufm
          ARGS analyse counter -o counter.ufm --elements analyse_unmatched.vhc)
+# Quiet: the summary alone, the same model.
+ufm_case(analyse_quiet DB counter ${described} ARGS analyse counter -o counter.ufm -q OUTPUT counter.ufm)
 ufm_case(analyse_import DB counter OUTPUT counter.ufm
          ARGS analyse counter -o counter.ufm --elements analyse_import.types --exceptions analyse_import.clocks
               --stop-after import)
