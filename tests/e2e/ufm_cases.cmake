@@ -64,3 +64,11 @@ ufm_case(check_unbound ARGS check check_unbound.ufm RC 3)
 ufm_case(check_no_registers ARGS check check_no_registers.ufm RC 3)
 ufm_case(check_unreadable ARGS check check_unreadable.ufm RC 2)
 ufm_case(check_missing ARGS check missing.ufm RC 2)
+
+# Quiet: the result lines alone, errors on standard error; the model as a
+# run with the transcript writes it.
+ufm_case(cut_quiet ARGS cut cut_quiet.ufm -o out.ufm -q OUTPUT out.ufm)
+ufm_case(cut_quiet_fewest FILES cut_quiet.ufm ARGS cut cut_quiet.ufm -o out.ufm --fewest -q OUTPUT out.ufm)
+ufm_case(cut_quiet_missing ARGS cut missing.ufm -q RC 2)
+ufm_case(cut_quiet_unwritable FILES cut_quiet.ufm ARGS cut cut_quiet.ufm -o no/such/dir/out.ufm -q RC 2)
+ufm_case(scan_quiet FILES cut_quiet.ufm ARGS scan cut_quiet.ufm -q)
