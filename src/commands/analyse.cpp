@@ -1,5 +1,5 @@
 // ufm analyse PREFIX -o OUT.ufm [--elements FILE] [--exceptions FILE] [--stop-after STAGE]
-//             [--scan score|fewest] [--threads N] [--memory-limit MIB]
+//             [--scan score|fewest] [-v|-q] [--threads N] [--memory-limit MIB]
 //
 // Progress and the summary on standard output; warnings (transfer
 // conditions left out of the model file) and errors on standard error.
@@ -27,6 +27,12 @@ class tanalyse_command : public tcommand {
                    "Scan choice: score (greedy, by the registers each one serves; the default) or fewest (the "
                    "fewest registers that leave no register feeding back to itself through others)")
         ->check(CLI::IsMember({"score", "fewest"}));
+    app.add_flag("-v,--verbose", opt_.verbose,
+                 "List every transfer left out of the model file because it names a port its element lacks "
+                 "(without it one warning line counts them)");
+    app.add_flag("-q,--quiet", opt_.quiet,
+                 "Print only errors and the summary (Summary of ... and its lines): no step lines, no warnings; "
+                 "before --verbose");
     app.add_option("--threads", threads,
                    "Threads the analysis keeps busy at once (default 0: as many as the machine has cores); "
                    "the model is the same whatever the number");

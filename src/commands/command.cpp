@@ -2,6 +2,7 @@
 
 #include <new>
 #include <stdexcept>
+#include <streambuf>
 
 #include "commands/pipeline.h"
 #include "common/memory_limit.h"
@@ -12,6 +13,17 @@ CLI::App* add_command(CLI::App& app, tcommand& command) {
   command.add_options(*sub);
   if (sub->get_option_no_throw("--threads") == nullptr) sub->add_option("--threads", command.threads, kThreadsHelp);
   return sub;
+}
+
+std::ostream& discard_stream() {
+  class tdiscard : public std::streambuf {
+   protected:
+    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+  };
+  static thread_local tdiscard buffer;
+  static thread_local std::ostream stream(&buffer);
+  return stream;
 }
 
 void apply_threads(unsigned threads) { set_thread_budget(threads); }

@@ -34,6 +34,10 @@ class tcommand {
   std::uint64_t memory_limit_mib = 0;  // the command's --memory-limit, 0 for the automatic limit
 };
 
+// A stream that discards what is written to it, for the progress of a
+// command run with --quiet.
+std::ostream& discard_stream();
+
 // The help text of --threads for the commands that do not word it themselves.
 inline constexpr const char* kThreadsHelp =
     "Threads to use (default 0: as many as the machine has); the result is the same whatever the number";

@@ -1,13 +1,55 @@
-// ufm cut MODEL.ufm [-o OUT] [--seed N] [--fewest] [--time-limit SECONDS]:
+// ufm cut MODEL.ufm [-o OUT] [--seed N] [--fewest] [--time-limit SECONDS] [-q]:
 // loopcut's loop cutting with a seed, or with the fewest registers
 // (cut/cut_run.h), and the elapsed time as loopcut gives it.
 #include <cstdlib>
+#include <streambuf>
+#include <string_view>
 
 #include "commands/commands.h"
 #include "common/timing.h"
 #include "cut/cut_run.h"
+#include "loops/cutting.h"
 
 namespace {
+
+// The error texts of loopcut's transcript, for a quiet run: what a line
+// holds from "ERROR" on, each such piece ended by the end of its line;
+// everything else is dropped.
+class terror_texts : public std::streambuf {
+ public:
+  explicit terror_texts(std::ostream& to) : to_(to) {}
+
+ protected:
+  int_type overflow(int_type ch) override {
+    if (traits_type::eq_int_type(ch, traits_type::eof())) return traits_type::not_eof(ch);
+    const char c = traits_type::to_char_type(ch);
+    if (matched_ == kMark.size()) {
+      to_.put(c);
+      if (c == '\n') matched_ = 0;
+    } else if (c == kMark[matched_]) {
+      if (++matched_ == kMark.size()) to_ << kMark;
+    } else {
+      matched_ = c == kMark[0] ? 1 : 0;
+    }
+    return ch;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    for (std::streamsize i = 0; i < n; ++i) overflow(traits_type::to_int_type(s[i]));
+    return n;
+  }
+
+ public:
+  // Ends a piece that the transcript left without its end of line.
+  void finish() {
+    if (matched_ == kMark.size()) to_ << '\n';
+    matched_ = 0;
+  }
+
+ private:
+  static constexpr std::string_view kMark = "ERROR";
+  std::ostream& to_;
+  std::size_t matched_ = 0;
+};
 
 class tcut_command : public tcommand {
  public:
@@ -26,8 +68,26 @@ class tcut_command : public tcommand {
                    "Seconds for the search of --fewest; when they run out the best choice found and a lower bound "
                    "are given")
         ->check(CLI::NonNegativeNumber);
+    app.add_flag("-q,--quiet", quiet_,
+                 "Print only errors (on standard error) and the result: written: MODEL and, with --fewest, the "
+                 "registers inserted; none of the transcript");
   }
   int run(std::ostream& out, std::ostream& err) override {
+    if (quiet_) {
+      terror_texts errors(err);
+      std::ostream transcript(&errors);
+      std::string last;
+      tuua model;
+      int rc = cut_run(model, opt_, transcript, last);
+      errors.finish();
+      if (rc == 0) {
+        out << "written: " << (opt_.output.empty() ? output_name(opt_.model) : opt_.output) << '\n';
+        if (!last.empty()) out << last << '\n';
+      }
+      out << std::flush;
+      err << std::flush;
+      std::_Exit(rc == 0 ? 0 : 2);
+    }
     const tstopwatch watch;
     std::string last;
     tuua model;
@@ -47,6 +107,7 @@ class tcut_command : public tcommand {
 
  private:
   tcut_options opt_;
+  bool quiet_ = false;
 };
 
 }  // namespace

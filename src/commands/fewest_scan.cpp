@@ -64,7 +64,7 @@ std::string scan_headline(const tfewest_scan& s) {
   return h.str();
 }
 
-int run_scan(const std::string& input, const std::string& self_loops, double time_limit, std::ostream& out,
+int run_scan(const std::string& input, const std::string& self_loops, double time_limit, bool quiet, std::ostream& out,
              std::ostream& err) {
   if (self_loops != "keep" && self_loops != "break") {
     err << "ERROR: --self-loops takes keep or break\n";
@@ -80,6 +80,7 @@ int run_scan(const std::string& input, const std::string& self_loops, double tim
     auto name = u.ELN.find(r);
     out << "  " << r << " " << (name == u.ELN.end() ? "" : name->second) << "\n";
   }
+  if (quiet) return 0;
   const tfvs_result& f = s.fvs;
   out << "register graph: " << s.graph.registers.size() << " registers, " << s.graph.edges.size() << " edges, "
       << s.graph.self_loops() << " self-loops; kernel: " << f.kernel_vertices << " registers, " << f.kernel_edges

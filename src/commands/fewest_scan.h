@@ -36,7 +36,8 @@ terr load_unit(const std::string& input, truua& u, std::ostream& err);
 std::string scan_headline(const tfewest_scan& s);
 
 // `ufm scan`: the headline, one line per chosen register (number and name),
-// the sizes of the graph and of its kernel, and the times.  Returns the exit
-// status: 0, 1 for a wrong option, 2 when the input cannot be read.
-int run_scan(const std::string& input, const std::string& self_loops, double time_limit, std::ostream& out,
+// the sizes of the graph and of its kernel, and the times; `quiet`, the
+// headline and the registers only.  Returns the exit status: 0, 1 for a
+// wrong option, 2 when the input cannot be read.
+int run_scan(const std::string& input, const std::string& self_loops, double time_limit, bool quiet, std::ostream& out,
              std::ostream& err);

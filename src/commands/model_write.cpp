@@ -2,6 +2,7 @@
 // hold a name no port of its element has, each such transfer reported.
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "analysis/transfer_condition.h"
 #include "commands/pipeline.h"
@@ -57,7 +58,7 @@ std::string quoted_list(const std::vector<std::string>& names) {
 
 }  // namespace
 
-terr write_model(truua& uua, const std::string& fname, std::ostream& err, std::size_t& left_out) {
+terr write_model(truua& uua, const std::string& fname, std::ostream& err, std::size_t& left_out, bool list) {
   left_out = static_cast<std::size_t>(std::count_if(uua.MI.begin(), uua.MI.end(), holds_unmatched));
   if (left_out == 0) return uua.WriteFormalUUA(fname);
   // One line per transfer of a type and the names it misses, however many
@@ -75,7 +76,17 @@ terr write_model(truua& uua, const std::string& fname, std::ostream& err, std::s
     if (fresh) groups.push_back({&t, 0});
     ++groups[it->second].elements;
   }
+  if (!list) {
+    std::set<std::string> types;
+    for (const tgroup& g : groups) types.insert(uua.ELT.at(g.first->element));
+    err << "warning: " << groups.size() << (groups.size() == 1 ? " transfer" : " transfers") << " of " << types.size()
+        << (types.size() == 1 ? " element type name" : " element types name")
+        << " ports the elements lack (an import leaves out the inputs tied to constants); they are left out of MI "
+           "in "
+        << fname << " (--verbose lists them)\n";
+  }
   for (const tgroup& g : groups) {
+    if (!list) break;
     const tunmatched_transfer& t = *g.first;
     const auto name = uua.ELN.find(t.element);
     const std::string element = std::to_string(t.element) + (name == uua.ELN.end() ? "" : " (" + name->second + ")");

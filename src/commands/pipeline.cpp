@@ -4,6 +4,7 @@
 #include <new>
 
 #include "analysis/check_report.h"
+#include "commands/command.h"
 #include "commands/fewest_scan.h"
 #include "common/memory_limit.h"
 #include "import/dbwriter.h"
@@ -194,7 +195,9 @@ const std::vector<std::string>& analyse_stages() {
   return names;
 }
 
-terr run_analyse(truua& uua, const tanalyse_options& opt, std::ostream& out, std::ostream& err) {
+terr run_analyse(truua& uua, const tanalyse_options& opt, std::ostream& result, std::ostream& err) {
+  // Quiet, the progress goes nowhere and the summary to `result`.
+  std::ostream& out = opt.quiet ? discard_stream() : result;
   const auto& all = stages();
   auto last = all.end();
   if (!opt.stop_after.empty()) {
@@ -223,12 +226,14 @@ terr run_analyse(truua& uua, const tanalyse_options& opt, std::ostream& out, std
   {
     tstep step(out, err, "Writing model", opt.output);
     std::size_t left_out = 0;
-    if (terr e = write_model(uua, opt.output, err, left_out); e != ERR_OK) return step.fail(e, "model " + opt.output);
+    std::ostream& warnings = opt.quiet ? discard_stream() : err;
+    if (terr e = write_model(uua, opt.output, warnings, left_out, opt.verbose); e != ERR_OK)
+      return step.fail(e, "model " + opt.output);
     step.done();
     if (left_out != 0) out << ", transfer conditions left out: " << left_out;
     out << '\n';
   }
-  print_summary(uua, static_cast<std::size_t>(last - all.begin()) - 1, out);
+  print_summary(uua, static_cast<std::size_t>(last - all.begin()) - 1, result);
   return ERR_OK;
 }
 

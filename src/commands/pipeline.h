@@ -30,6 +30,11 @@ struct tanalyse_options {
   // The scan choice: "score" (the greedy choice by scores) or "fewest" (the
   // fewest registers that leave no register cycle; self-loops may stay).
   std::string scan = "score";
+  // verbose: every transfer left out of the model file on a line of its
+  // own, instead of one line for all.  quiet: no progress and no warnings,
+  // only errors and the summary.
+  bool verbose = false;
+  bool quiet = false;
 };
 
 // The code of a run that stopped because a stage would take more memory
@@ -65,10 +70,11 @@ std::vector<tunmatched_transfer> unmatched_transfers(const truua& u);
 bool holds_unmatched(const tmi::value_type& entry);
 
 // Writes `uua` to `fname` without the entries of MI that hold an unmatched
-// name; MI itself is kept.  Each transfer left out is reported on `err` with
-// its element, the element's type and the unmatched names.  `left_out`
-// counts the entries left out.
-terr write_model(truua& uua, const std::string& fname, std::ostream& err, std::size_t& left_out);
+// name; MI itself is kept.  `left_out` counts the entries left out.  With
+// `list`, each transfer left out is reported on `err` with its element, the
+// element's type and the unmatched names (one line per transfer of a type
+// and set of names); without it one warning line counts them.
+terr write_model(truua& uua, const std::string& fname, std::ostream& err, std::size_t& left_out, bool list = true);
 
 // The summary of an analysis that ran up to and including stage `last`
 // (an index into analyse_stages()).

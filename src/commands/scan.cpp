@@ -1,4 +1,4 @@
-// ufm scan INPUT [--self-loops keep|break] [--time-limit SECONDS]: the
+// ufm scan INPUT [--self-loops keep|break] [--time-limit SECONDS] [-q]: the
 // fewest registers to scan (commands/fewest_scan.h).
 #include "commands/commands.h"
 #include "commands/fewest_scan.h"
@@ -20,12 +20,18 @@ class tscan_command : public tcommand {
     app.add_option("--time-limit", seconds_,
                    "Seconds for the search; when they run out the best choice found and a lower bound are given")
         ->check(CLI::NonNegativeNumber);
+    app.add_flag("-q,--quiet", quiet_,
+                 "Print only errors, the headline (scan registers: N of M) and the registers chosen; no "
+                 "register graph: or time: line");
   }
-  int run(std::ostream& out, std::ostream& err) override { return run_scan(input_, self_loops_, seconds_, out, err); }
+  int run(std::ostream& out, std::ostream& err) override {
+    return run_scan(input_, self_loops_, seconds_, quiet_, out, err);
+  }
 
  private:
   std::string input_, self_loops_ = "keep";
   double seconds_ = 0;
+  bool quiet_ = false;
 };
 
 }  // namespace

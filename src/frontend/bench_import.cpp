@@ -32,8 +32,8 @@ bool write_text(const std::string& path, const std::string& text) {
 }  // namespace
 
 terr import_bench(const timport_options& opt, std::ostream& out, std::ostream& err, timport_summary* summary) {
-  if (!opt.top.empty() || !opt.cell_library.empty()) {
-    err << "ERROR: --top and --cells do not apply to a .bench netlist\n";
+  if (!opt.top.empty() || !opt.cell_library.empty() || !opt.blackboxes.empty()) {
+    err << "ERROR: --top, --cells and --blackbox do not apply to a .bench netlist\n";
     return ERR_PARAMS;
   }
   if (opt.prefix.empty()) {
@@ -54,7 +54,11 @@ terr import_bench(const timport_options& opt, std::ostream& out, std::ostream& e
     err << "ERROR: " << opt.design << ": " << why << "\n";
     return e;
   }
-  for (const std::string& note : nl.notes) out << "note: " << note << "\n";
+  if (opt.verbose && !opt.quiet) {
+    for (const std::string& note : nl.notes) out << "note: " << note << "\n";
+  } else if (!opt.quiet && !nl.notes.empty()) {
+    out << "mapped: " << notes_count(nl.notes.size()) << "\n";
+  }
   if (terr e = write_netlist_db(nl, opt.prefix, why, 1, import_date()); e != ERR_OK) {
     err << "ERROR: " << why << "\n";
     return e;
@@ -76,10 +80,11 @@ terr import_bench(const timport_options& opt, std::ostream& out, std::ostream& e
   if (nl.dropped_pairs) out << ", " << nl.dropped_pairs << " gate pairs left out of full records";
   out << "\nwritten: " << files.prv << ", " << files.brn << ", " << files.spj << ", " << files.spi << ", " << opt.prefix
       << ".vhc, " << opt.prefix << ".exc\n";
+  if (summary) *summary = sum;
+  if (opt.quiet) return ERR_OK;
   out.setf(std::ios::fixed);
   out.precision(3);
   out << "time: import " << sum.import_seconds << " s\n";
   out.unsetf(std::ios::fixed);
-  if (summary) *summary = sum;
   return ERR_OK;
 }

@@ -1,5 +1,6 @@
 #include "frontend/import_design.h"
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,13 @@ std::string lowercase_extension(const std::string& path) {
   return ext;
 }
 
+// The design files of the import, the first and the further ones.
+std::vector<const std::string*> design_files(const timport_options& opt) {
+  std::vector<const std::string*> files = {&opt.design};
+  for (const std::string& f : opt.more_designs) files.push_back(&f);
+  return files;
+}
+
 bool read_file(const std::string& path, std::string& text) {
   std::ifstream f(path, std::ios::binary);
   if (!f) return false;
@@ -38,24 +46,40 @@ bool read_file(const std::string& path, std::string& text) {
   return !f.bad();
 }
 
-// Runs Yosys on `design`: reads it as SystemVerilog, elaborates the top,
-// flattens it and writes the JSON netlist to `json_path`.  The design file
-// and the output are separate arguments, so no name is ever read as a
-// command; Yosys's messages (warnings and errors; -q keeps the log quiet)
-// go to `log_path`.
+// Runs Yosys on the design files: reads them as SystemVerilog, elaborates
+// the top, flattens it and writes the JSON netlist to `json_path`.  The
+// design files and the output are separate arguments, so no name is ever
+// read as a command; Yosys's messages (warnings and errors; -q keeps the log
+// quiet) go to `log_path`.
 terr run_yosys(const timport_options& opt, const std::string& json_path, const std::string& log_path,
                std::string& why) {
   std::string script = opt.top.empty() ? "hierarchy -auto-top" : "hierarchy -top " + opt.top;
   script += "; proc; opt; memory; opt; flatten; opt_clean";
-  // A relative name is passed as ./name, so that nothing at its start
-  // ("-" of an option, "<<" of a here document) means anything to Yosys.
-  std::string design = opt.design;
-  if (!design.empty() && design[0] != '/') design.insert(0, "./");
-  std::vector<std::string> args = {opt.yosys, "-q", "-f", "verilog -sv", "-p", script, "-o", json_path, design};
+  std::vector<std::string> args = {opt.yosys, "-q", "-f", "verilog -sv", "-p", script, "-o", json_path};
+  for (const std::string* file : design_files(opt)) {
+    // A relative name is passed as ./name, so that nothing at its start
+    // ("-" of an option, "<<" of a here document) means anything to Yosys.
+    args.push_back(!file->empty() && (*file)[0] != '/' ? "./" + *file : *file);
+  }
   int spawn_error = 0;
   if (run_program(args, why, log_path, "Yosys", &spawn_error)) return ERR_OK;
   if (spawn_error == ENOENT) why += "; Yosys reads Verilog designs: install it with `apt-get install yosys`";
   return ERR_OPEN;
+}
+
+// The modules the netlist uses, defines nowhere and the options do not name
+// as black boxes, one error line each; false when there are any.
+bool only_known_modules(const tnetlist& nl, const timport_options& opt, std::ostream& err) {
+  bool known = true;
+  for (const tnlmissing& m : nl.missing_modules) {
+    if (std::find(opt.blackboxes.begin(), opt.blackboxes.end(), m.module) != opt.blackboxes.end()) continue;
+    err << "ERROR: module " << m.module << " is used but defined nowhere (instance " << m.instance;
+    if (m.instances > 1) err << " and " << m.instances - 1 << " more";
+    err << " in " << nl.circuit.name << "): give the file that defines it, or --blackbox " << m.module
+        << " to keep its cells without transfers\n";
+    known = false;
+  }
+  return known;
 }
 
 }  // namespace
@@ -78,6 +102,11 @@ std::string default_cell_library() {
   return (exe.parent_path().parent_path() / "share" / "ufmkit" / "yosys.vhc").string();
 }
 
+std::string notes_count(std::size_t notes) {
+  if (notes == 0) return "";
+  return std::to_string(notes) + (notes == 1 ? " note" : " notes") + " (listed with --verbose)";
+}
+
 bool is_plain_identifier(const std::string& name) {
   if (name.empty() || (name[0] >= '0' && name[0] <= '9') || name[0] == '$') return false;
   for (char c : name) {
@@ -89,13 +118,21 @@ bool is_plain_identifier(const std::string& name) {
 
 terr import_design(const timport_options& opt, std::ostream& out, std::ostream& err, timport_summary* summary) {
   timport_summary sum;
+  for (const std::string* file : design_files(opt)) {
+    const std::string ext = lowercase_extension(*file);
+    if (ext != ".v" && ext != ".sv" && ext != ".json" && ext != ".bench") {
+      err << "ERROR: " << *file << ": not a design file (.v, .sv, a Yosys .json netlist or a .bench netlist)\n";
+      return ERR_PARAMS;
+    }
+    if (!opt.more_designs.empty() && ext != ".v" && ext != ".sv") {
+      err << "ERROR: " << *file << ": a .json or .bench netlist is imported alone; only .v and .sv files are "
+          << "read together\n";
+      return ERR_PARAMS;
+    }
+  }
   const std::string ext = lowercase_extension(opt.design);
   if (ext == ".bench") return import_bench(opt, out, err, summary);
   const bool verilog = ext == ".v" || ext == ".sv";
-  if (!verilog && ext != ".json") {
-    err << "ERROR: " << opt.design << ": not a design file (.v, .sv, a Yosys .json netlist or a .bench netlist)\n";
-    return ERR_PARAMS;
-  }
   if (opt.prefix.empty()) {
     err << "ERROR: no output PREFIX\n";
     return ERR_PARAMS;
@@ -107,9 +144,11 @@ terr import_design(const timport_options& opt, std::ostream& out, std::ostream& 
   const std::string vhc = opt.cell_library.empty() ? default_cell_library() : opt.cell_library;
   const std::string exc = fs::path(vhc).replace_extension(".exc").string();
   std::error_code ec;  // a name the system refuses (too long, no access) is no file either
-  if (!fs::is_regular_file(opt.design, ec)) {
-    err << "ERROR: cannot read the design " << opt.design << "\n";
-    return ERR_OPEN;
+  for (const std::string* file : design_files(opt)) {
+    if (!fs::is_regular_file(*file, ec)) {
+      err << "ERROR: cannot read the design " << *file << "\n";
+      return ERR_OPEN;
+    }
   }
 
   std::string why;
@@ -122,12 +161,18 @@ terr import_design(const timport_options& opt, std::ostream& out, std::ostream& 
     }
     const std::string json_path = tmp.path() + "/netlist.json";
     const std::string log_path = tmp.path() + "/yosys.log";
-    out << "yosys: reading " << opt.design << "\n" << std::flush;
+    if (!opt.quiet) {
+      out << "yosys: reading";
+      for (const std::string* file : design_files(opt)) out << (file == &opt.design ? " " : ", ") << *file;
+      out << "\n" << std::flush;
+    }
     const tstopwatch yosys_time;
     terr e = run_yosys(opt, json_path, log_path, why);
     sum.yosys_seconds = yosys_time.seconds();
     std::string log;
-    if (read_file(log_path, log) && !log.empty()) {
+    // Quiet, Yosys's warnings go with the rest of the progress; its errors
+    // always show.
+    if ((e != ERR_OK || !opt.quiet) && read_file(log_path, log) && !log.empty()) {
       err << log;
       if (log.back() != '\n') err << "\n";
     }
@@ -151,12 +196,17 @@ terr import_design(const timport_options& opt, std::ostream& out, std::ostream& 
     err << "ERROR: " << opt.design << ": " << why << "\n";
     return e;
   }
-  for (const std::string& note : nl.notes) out << "note: " << note << "\n";
-  if (opt.verbose) {
+  if (!only_known_modules(nl, opt, err)) return ERR_FORMAT;
+  if (opt.verbose && !opt.quiet) {
+    for (const std::string& note : nl.notes) out << "note: " << note << "\n";
     for (const std::string& line : nl.details) out << "  " << line << "\n";
   }
-  out << "mapped: " << nl.constant_ports << " input ports tied to constants left out, " << nl.joins
-      << " joins inserted, " << nl.renamed << " cells named after their signals\n";
+  if (!opt.quiet) {
+    out << "mapped: " << nl.constant_ports << " input ports tied to constants left out, " << nl.joins
+        << " joins inserted, " << nl.renamed << " cells named after their signals";
+    if (!opt.verbose && !nl.notes.empty()) out << ", " << notes_count(nl.notes.size());
+    out << "\n";
+  }
   // A cell that does not fit the library would make the database unreadable.
   tvhc library;
   int records = 0;
@@ -172,7 +222,7 @@ terr import_design(const timport_options& opt, std::ostream& out, std::ostream& 
     joins_text += join_description(n) + "\n";
     library.emplace(join_type(n), join_element(n));
   }
-  if (!joins_text.empty()) joins_text.insert(0, "\n");
+  if (!joins_text.empty()) joins_text = "\n" + joins_text;
   if (std::string misfit = misfit_cell(nl, library); !misfit.empty()) {
     err << "ERROR: " << opt.design << ": " << misfit << " " << vhc << "\n";
     return ERR_FORMAT;
@@ -202,6 +252,8 @@ terr import_design(const timport_options& opt, std::ostream& out, std::ostream& 
   if (nl.dropped_pairs) out << ", " << nl.dropped_pairs << " gate pairs left out of full records";
   out << "\nwritten: " << files.prv << ", " << files.brn << ", " << files.spj << ", " << files.spi << ", " << opt.prefix
       << ".vhc, " << opt.prefix << ".exc\n";
+  if (summary) *summary = sum;
+  if (opt.quiet) return ERR_OK;
   out.setf(std::ios::fixed);
   out.precision(3);
   if (verilog)
@@ -210,6 +262,5 @@ terr import_design(const timport_options& opt, std::ostream& out, std::ostream& 
     out << "time: ";
   out << "import " << sum.import_seconds << " s\n";
   out.unsetf(std::ios::fixed);
-  if (summary) *summary = sum;
   return ERR_OK;
 }

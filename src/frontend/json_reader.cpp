@@ -99,7 +99,7 @@ json::const_iterator top_module(const json& modules, const std::string& wanted) 
                      " modules and none is marked as the top; name the top module");
 }
 
-void read_cells(const json& mod, const std::string& mwhere, tnetlist& nl) {
+void read_cells(const json& modules, const json& mod, const std::string& mwhere, tnetlist& nl) {
   auto cells = mod.find("cells");
   if (cells == mod.end()) return;
   if (!cells->is_object()) throw tbad_netlist("\"cells\" of " + mwhere + " is not a JSON object");
@@ -107,6 +107,12 @@ void read_cells(const json& mod, const std::string& mwhere, tnetlist& nl) {
   for (auto c = cells->begin(); c != cells->end(); ++c) {
     const std::string where = "cell " + c.key() + " of " + mwhere;
     const std::string& type = string_value(member(*c, "type", where), "the type of " + where);
+    if (!type.empty() && type[0] != '$' && !modules.contains(type)) {
+      auto m = std::find_if(nl.missing_modules.begin(), nl.missing_modules.end(),
+                            [&](const tnlmissing& x) { return x.module == type; });
+      if (m == nl.missing_modules.end()) m = nl.missing_modules.insert(m, {type, c.key(), 0});
+      ++m->instances;
+    }
     const json* params = nullptr;
     if (auto pm = c->find("parameters"); pm != c->end() && pm->is_object()) params = &*pm;
     const json* dirs = nullptr;
@@ -186,6 +192,6 @@ void read_yosys_json(const std::string& text, const std::string& top_wanted, tne
     add_gate(nl.circuit, string_value(member(*p, "direction", where), "the direction of " + where), std::move(g),
              where);
   }
-  read_cells(mod, mwhere, nl);
+  read_cells(modules, mod, mwhere, nl);
   read_signals(mod, mwhere, nl);
 }

@@ -61,6 +61,15 @@ struct tnlsignal {
   int offset = 0;
 };
 
+// A module that cells of the netlist instantiate but that the netlist does
+// not define: a cell type neither of Yosys's own ("$...") nor a module of the
+// netlist.  `instance` is the first cell of the type, `instances` their count.
+struct tnlmissing {
+  std::string module;
+  std::string instance;
+  std::size_t instances = 0;
+};
+
 struct tnetlist {
   tnlowner circuit;
   std::vector<tnlowner> elements;
@@ -79,6 +88,9 @@ struct tnetlist {
   // The details of the mapping, one line each, shown on request: ports left
   // out, joins inserted, elements named after signals.
   std::vector<std::string> details;
+  // The modules used but defined nowhere, in the order their first cells
+  // are met; their cells stay elements of their own types.
+  std::vector<tnlmissing> missing_modules;
   std::size_t registers = 0;       // elements of a flip-flop or latch type
   std::size_t dropped_pairs = 0;   // gate pairs that did not fit a record
   std::size_t skipped_cells = 0;   // cells without outputs, left out

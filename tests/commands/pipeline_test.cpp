@@ -91,6 +91,7 @@ element("BUF", 'C', [[["A","Y"],["EN",=1]], [["B","Y"],["EN",=1]], [["A","Y"],["
 // analysed model without the MI entries that hold -1, which the analysed
 // model keeps; the fields of later stages stay empty.
 TEST_F(AnalyseRun, WrittenModelLoadsBackAtEveryStage) {
+  opt.verbose = true;  // every transfer left out on its own line
   for (const std::string& stage : analyse_stages()) {
     opt.stop_after = stage;
     truua uua;
@@ -134,6 +135,51 @@ TEST_F(AnalyseRun, WrittenModelLoadsBackAtEveryStage) {
     EXPECT_EQ(uua.TIR.empty(), stage != "test-registers" && stage != "scan") << stage;
     EXPECT_EQ(uua.SCAN.empty(), stage != "scan") << stage;
   }
+}
+
+// Without --verbose one line counts the transfers left out; --quiet keeps
+// the summary alone, and the model is the same in every case.
+TEST_F(AnalyseRun, TransfersLeftOutAreCountedUnlessVerboseAndQuietKeepsTheSummary) {
+  std::string models[3];
+  std::string summary;
+  for (int mode = 0; mode < 3; ++mode) {
+    SCOPED_TRACE(mode);
+    opt.verbose = mode == 1;
+    opt.quiet = mode == 2;
+    truua uua;
+    std::ostringstream out, err;
+    ASSERT_EQ(run_analyse(uua, opt, out, err), ERR_OK) << err.str();
+    std::ifstream f(opt.output);
+    models[mode].assign(std::istreambuf_iterator<char>(f), {});
+    const std::string text = out.str();
+    const std::size_t at = text.find("Summary of pipe after stage scan:\n");
+    ASSERT_NE(at, std::string::npos) << text;
+    if (mode == 0) {
+      summary = text.substr(at);
+      EXPECT_EQ(err.str(),
+                "warning: 3 transfers of 2 element types name ports the elements lack (an import leaves out the "
+                "inputs tied to constants); they are left out of MI in " +
+                    opt.output + " (--verbose lists them)\n");
+      EXPECT_NE(text.find("Writing model"), std::string::npos);
+    } else if (mode == 1) {
+      const std::string warnings = err.str();
+      EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 3) << warnings;
+    } else {
+      EXPECT_EQ(text, summary);
+      EXPECT_EQ(err.str(), "");
+    }
+  }
+  EXPECT_EQ(models[1], models[0]);
+  EXPECT_EQ(models[2], models[0]);
+
+  // Quiet, an error still shows.
+  opt.quiet = true;
+  opt.prefix += "-missing";
+  truua uua;
+  std::ostringstream out, err;
+  EXPECT_NE(run_analyse(uua, opt, out, err), ERR_OK);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_NE(err.str().find("element descriptions"), std::string::npos) << err.str();
 }
 
 TEST_F(AnalyseRun, ModelWithoutUnmatchedNamesIsWrittenWhole) {

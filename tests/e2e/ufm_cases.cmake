@@ -40,6 +40,8 @@ endforeach()
 # Transfers naming ports the elements lack: left out of the file, with warnings.
 ufm_case(analyse_unmatched DB counter FILES counter.exc OUTPUT counter.ufm
          ARGS analyse counter -o counter.ufm --elements analyse_unmatched.vhc)
+# Quiet: the summary alone, the same model.
+ufm_case(analyse_quiet DB counter ${described} ARGS analyse counter -o counter.ufm -q OUTPUT counter.ufm)
 ufm_case(analyse_import DB counter OUTPUT counter.ufm
          ARGS analyse counter -o counter.ufm --elements analyse_import.types --exceptions analyse_import.clocks
               --stop-after import)
@@ -62,3 +64,11 @@ ufm_case(check_unbound ARGS check check_unbound.ufm RC 3)
 ufm_case(check_no_registers ARGS check check_no_registers.ufm RC 3)
 ufm_case(check_unreadable ARGS check check_unreadable.ufm RC 2)
 ufm_case(check_missing ARGS check missing.ufm RC 2)
+
+# Quiet: the result lines alone, errors on standard error; the model as a
+# run with the transcript writes it.
+ufm_case(cut_quiet ARGS cut cut_quiet.ufm -o out.ufm -q OUTPUT out.ufm)
+ufm_case(cut_quiet_fewest FILES cut_quiet.ufm ARGS cut cut_quiet.ufm -o out.ufm --fewest -q OUTPUT out.ufm)
+ufm_case(cut_quiet_missing ARGS cut missing.ufm -q RC 2)
+ufm_case(cut_quiet_unwritable FILES cut_quiet.ufm ARGS cut cut_quiet.ufm -o no/such/dir/out.ufm -q RC 2)
+ufm_case(scan_quiet FILES cut_quiet.ufm ARGS scan cut_quiet.ufm -q)

@@ -1,6 +1,7 @@
 // Whole imports: Verilog through Yosys into a database that loads with the
-// descriptions written beside it; Yosys's errors and a missing Yosys; file
-// names that must stay file names.
+// descriptions written beside it; designs of several files, modules defined
+// nowhere and black boxes; what the import prints, verbose and quiet;
+// Yosys's errors and a missing Yosys; file names that must stay file names.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -124,6 +125,130 @@ TEST_F(YosysImport, TheTemporaryDirectoryIsRemoved) {
   }
   ASSERT_EQ(e, ERR_OK);
   EXPECT_TRUE(std::filesystem::is_empty(tmp));
+}
+
+// A top with a register in a module of its own file and a cell of a module
+// that no file defines.
+const char* const kTopText =
+    "module top(input clk, input a, output y);\n"
+    "  wire t;\n"
+    "  stage u1(.clk(clk), .d(a), .q(t));\n"
+    "  vendor_pad pad0(.a(t), .y(y));\n"
+    "endmodule\n";
+const char* const kStageText =
+    "module stage(input clk, input d, output reg q);\n"
+    "  always @(posedge clk) q <= d;\n"
+    "endmodule\n";
+
+struct tmulti_run {
+  terr result;
+  std::string out, err;
+};
+
+tmulti_run run_files(const std::vector<std::string>& files, const std::string& name,
+                     const std::vector<std::string>& blackboxes, bool verbose = false, bool quiet = false) {
+  timport_options opt;
+  opt.design = files.front();
+  opt.more_designs.assign(files.begin() + 1, files.end());
+  opt.blackboxes = blackboxes;
+  opt.prefix = scratch(name);
+  opt.verbose = verbose;
+  opt.quiet = quiet;
+  std::ostringstream out, err;
+  terr e = import_design(opt, out, err);
+  return {e, out.str(), err.str()};
+}
+
+TEST_F(YosysImport, SeveralFilesMakeOneDesignAndEveryUndefinedModuleIsNamed) {
+  const std::string top = scratch("multi_top.v"), stage = scratch("multi_stage.sv");
+  std::ofstream(top) << kTopText;
+  std::ofstream(stage) << kStageText;
+
+  // The top alone: both modules are missing, each named with its instance.
+  tmulti_run r = run_files({top}, "multi-alone", {});
+  EXPECT_EQ(r.result, ERR_FORMAT);
+  EXPECT_NE(r.err.find("module stage is used but defined nowhere (instance u1 in top)"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("module vendor_pad is used but defined nowhere (instance pad0 in top)"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("--blackbox vendor_pad"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(scratch("multi-alone.prv")));
+
+  // With the file of stage, the pad is the one module missing.
+  r = run_files({top, stage}, "multi-pad", {});
+  EXPECT_EQ(r.result, ERR_FORMAT);
+  EXPECT_EQ(r.err.find("module stage"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("module vendor_pad is used"), std::string::npos) << r.err;
+
+  // Named a black box, the pad stays a cell of its type, with no
+  // description and so no transfers; the register of stage is flattened in.
+  r = run_files({top, stage}, "multi", {"vendor_pad"});
+  ASSERT_EQ(r.result, ERR_OK) << r.err;
+  EXPECT_NE(r.out.find("yosys: reading " + top + ", " + stage + "\n"), std::string::npos) << r.out;
+  truua u;
+  ASSERT_EQ(load_beside(u, "multi"), ERR_OK);
+  EXPECT_EQ(u.name, "top");
+  EXPECT_EQ(u.R.size(), 1u);
+  const tid pad = element_of_type(u, "vendor_pad");
+  ASSERT_NE(pad, 0);
+  EXPECT_EQ(u.vhc.count("vendor_pad"), 0u);
+  EXPECT_EQ(u.ELN.at(pad), "pad0");
+}
+
+TEST_F(YosysImport, OnlyVerilogFilesAreReadTogether) {
+  const std::string top = scratch("together_top.v");
+  std::ofstream(top) << kTopText;
+  for (const std::string& other : {design("counter.json"), scratch("netlist.bench")}) {
+    tmulti_run r = run_files({top, other}, "together", {});
+    EXPECT_EQ(r.result, ERR_PARAMS) << other;
+    EXPECT_NE(r.err.find(other + ": a .json or .bench netlist is imported alone"), std::string::npos) << r.err;
+    r = run_files({other, top}, "together", {});
+    EXPECT_EQ(r.result, ERR_PARAMS) << other;
+  }
+  // A further file that is not there is named.
+  tmulti_run r = run_files({top, scratch("absent.v")}, "together", {"vendor_pad"});
+  EXPECT_EQ(r.result, ERR_OPEN);
+  EXPECT_NE(r.err.find("cannot read the design " + scratch("absent.v")), std::string::npos) << r.err;
+}
+
+// Lines of `text` that start with `head`.
+std::size_t lines_starting(const std::string& text, const std::string& head) {
+  std::size_t n = 0;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) n += line.rfind(head, 0) == 0;
+  return n;
+}
+
+TEST_F(YosysImport, NotesAreCountedUnlessVerboseAndQuietKeepsTheResult) {
+  // Ports named longer than a record holds: each shortened name is a note.
+  const std::string v = scratch("long_names.v");
+  std::ofstream(v) << "module long_names(input clock_of_the_whole_unit, input data_in_from_the_left,\n"
+                      "                  output reg data_out_to_the_right);\n"
+                      "  always @(posedge clock_of_the_whole_unit) data_out_to_the_right <= data_in_from_the_left;\n"
+                      "endmodule\n";
+  tmulti_run verbose = run_files({v}, "notes-v", {}, true);
+  ASSERT_EQ(verbose.result, ERR_OK) << verbose.err;
+  const std::size_t notes = lines_starting(verbose.out, "note: ");
+  ASSERT_GT(notes, 1u) << verbose.out;
+
+  tmulti_run plain = run_files({v}, "notes", {});
+  ASSERT_EQ(plain.result, ERR_OK) << plain.err;
+  EXPECT_EQ(lines_starting(plain.out, "note: "), 0u) << plain.out;
+  EXPECT_EQ(lines_starting(plain.out, "mapped: "), 1u) << plain.out;
+  EXPECT_NE(plain.out.find(", " + std::to_string(notes) + " notes (listed with --verbose)\n"), std::string::npos)
+      << plain.out;
+
+  tmulti_run quiet = run_files({v}, "notes-q", {}, false, true);
+  ASSERT_EQ(quiet.result, ERR_OK) << quiet.err;
+  EXPECT_EQ(quiet.err, "");
+  std::istringstream lines(quiet.out);
+  std::string first, second, more;
+  std::getline(lines, first);
+  std::getline(lines, second);
+  EXPECT_EQ(first.rfind("circuit long_names: ", 0), 0u) << quiet.out;
+  EXPECT_EQ(second.rfind("written: ", 0), 0u) << quiet.out;
+  EXPECT_FALSE(std::getline(lines, more)) << quiet.out;
+  // Quiet or not, the same database.
+  EXPECT_EQ(read_text(scratch("notes-q.spj")), read_text(scratch("notes.spj")));
 }
 
 TEST(DesignImport, AMissingYosysSaysHowToInstallIt) {
