@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/errors.h"
 #include "common/safe_output.h"
 #include "common/spawn.h"
 #include "common/temp_file.h"
@@ -108,7 +109,7 @@ terr import_design(const timport_options& opt, std::ostream& out, std::ostream& 
   const std::string exc = fs::path(vhc).replace_extension(".exc").string();
   std::error_code ec;  // a name the system refuses (too long, no access) is no file either
   if (!fs::is_regular_file(opt.design, ec)) {
-    err << "ERROR: cannot read the design " << opt.design << "\n";
+    err << "ERROR: cannot read the design " << opt.design << reason_text(unreadable_reason(opt.design)) << "\n";
     return ERR_OPEN;
   }
 
@@ -140,7 +141,7 @@ terr import_design(const timport_options& opt, std::ostream& out, std::ostream& 
       return ERR_OPEN;
     }
   } else if (!read_file(opt.design, text)) {
-    err << "ERROR: cannot read the design " << opt.design << "\n";
+    err << "ERROR: cannot read the design " << opt.design << reason_text(unreadable_reason(opt.design)) << "\n";
     return ERR_OPEN;
   }
 
@@ -182,8 +183,10 @@ terr import_design(const timport_options& opt, std::ostream& out, std::ostream& 
     err << "ERROR: " << why << "\n";
     return e;
   }
+  clear_system_error();
   if (!copy_file_safely(vhc, opt.prefix + ".vhc", joins_text) || !copy_file_safely(exc, opt.prefix + ".exc")) {
-    err << "ERROR: cannot copy the cell library " << vhc << " and " << exc << " to " << opt.prefix << ".vhc and .exc\n";
+    err << "ERROR: cannot copy the cell library " << vhc << " and " << exc << " to " << opt.prefix << ".vhc and .exc"
+        << system_reason_with_path() << "\n";
     return fs::is_regular_file(vhc, ec) && fs::is_regular_file(exc, ec) ? ERR_CREATE : ERR_OPEN;
   }
   sum.import_seconds = import_time.seconds();
