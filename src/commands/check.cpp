@@ -13,8 +13,9 @@ enum : int { kCheckPassed = 0, kCheckUnreadable = 2, kCheckFailed = 3 };
 int run_check(const std::string& fname, std::ostream& out, std::ostream& err) {
   tuua uua;
   std::ostringstream sections;  // the reader's list of sections met is not shown
+  clear_system_error();
   if (terr e = uua.LoadFormalUUA(fname, sections); e != ERR_OK) {
-    err << GetErrStr(e) << " (model " << fname << ")\n";
+    err << error_text(e, "model " + fname) << "\n";
     return kCheckUnreadable;
   }
   out << "Model " << fname << ": unit: " << uua.name << ", elements: " << uua.E.size()

@@ -1,10 +1,14 @@
 #include "commands/command.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <iostream>
 #include <new>
 #include <stdexcept>
 #include <streambuf>
 
 #include "commands/pipeline.h"
+#include "common/errors.h"
 #include "common/memory_limit.h"
 #include "common/thread_budget.h"
 
@@ -28,6 +32,18 @@ std::ostream& discard_stream() {
 
 void apply_threads(unsigned threads) { set_thread_budget(threads); }
 
+bool output_written(std::ostream& out, std::ostream& err) {
+  errno = 0;
+  out.flush();
+  // The C stream behind std::cout holds what it could not write yet: its
+  // flush gives the reason afresh even after an earlier write failed.
+  if (&out == &std::cout && (std::fflush(stdout) != 0 || std::ferror(stdout))) out.setstate(std::ios::badbit);
+  if (out) return true;
+  note_system_error(errno);
+  err << write_error_text("standard output") << '\n';
+  return false;
+}
+
 int run_command(tcommand& command, std::ostream& out, std::ostream& err) {
   apply_threads(command.threads);
   // The commands end with a message when memory runs out, not by the
@@ -37,7 +53,8 @@ int run_command(tcommand& command, std::ostream& out, std::ostream& err) {
     guard_address_space();
   }
   try {
-    return command.run(out, err);
+    const int rc = command.run(out, err);
+    return output_written(out, err) || rc != 0 ? rc : 2;
   } catch (const std::bad_alloc&) {
     out << std::flush;
     err << kNoMemory << " (limit " << size_text(memory_limit()) << ")\n";

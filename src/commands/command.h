@@ -49,7 +49,13 @@ CLI::App* add_command(CLI::App& app, tcommand& command);
 // as many as the machine has cores.
 void apply_threads(unsigned threads);
 
+// Flushes `out`, a command's standard output (std::cout's C stream too);
+// false, with the message and the system's reason on `err`, when any of
+// it could not be written.
+bool output_written(std::ostream& out, std::ostream& err);
+
 // Runs a parsed command: applies its threads and its memory limit, runs it
 // and turns memory running out (exit status 4) and a failed check of a
-// result (2) into a message on `err`.
+// result (2) into a message on `err`.  A run that succeeded but whose
+// output could not all be written ends with exit status 2.
 int run_command(tcommand& command, std::ostream& out, std::ostream& err);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "commands/commands.h"
+#include "common/errors.h"
 #include "common/timing.h"
 #include "cut/cut_run.h"
 #include "loops/cutting.h"
@@ -91,6 +92,7 @@ class tcut_command : public tcommand {
     const tstopwatch watch;
     std::string last;
     tuua model;
+    clear_system_error();
     int rc = cut_run(model, opt_, out, last);
     int tds = 0, tdms = 0;
     watch.split(tds, tdms);
@@ -99,6 +101,10 @@ class tcut_command : public tcommand {
     out << '\n';
     if (!last.empty()) out << last << '\n';
     out << std::flush;
+    // The transcript says what failed in loopcut's words; the system's
+    // reason follows on the error stream.
+    if (rc != 0 && last_system_error() != 0) err << "ERROR" << system_reason_with_path() << '\n';
+    if (!output_written(out, err) && rc == 0) rc = 2;
     err << std::flush;
     // The output is written and closed: the model's memory goes back with
     // the process as a whole rather than node by node.

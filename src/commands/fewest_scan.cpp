@@ -32,23 +32,25 @@ tfewest_scan fewest_scan(const tuua& u, bool keep_self_loops, double time_limit)
 terr load_unit(const std::string& input, truua& u, std::ostream& err) {
   if (ends_with(input, ".ufm")) {
     std::ostringstream sink;  // the reader's list of section keys
+    clear_system_error();
     terr e = u.LoadFormalUUA(input, sink);
-    if (e != ERR_OK) err << GetErrStr(e) << " (model " << input << ")\n";
+    if (e != ERR_OK) err << error_text(e, "model " + input) << "\n";
     return e;
   }
   int records = 0;
+  clear_system_error();
   if (terr e = u.parsevhc(input + ".vhc", records); e != ERR_OK) {
-    err << GetErrStr(e) << " (element descriptions " << input << ".vhc)\n";
+    err << error_text(e, "element descriptions " + input + ".vhc") << "\n";
     return e;
   }
   if (terr e = u.parseexc(input + ".exc"); e != ERR_OK) {
-    err << GetErrStr(e) << " (exception list " << input << ".exc)\n";
+    err << error_text(e, "exception list " + input + ".exc") << "\n";
     return e;
   }
   tdbfiles db = dbfile_names(input);
   int nprv = 0, nbrn = 0;
   if (terr e = u.LoadUUA(db.prv, db.brn, db.spj, db.spi, nprv, nbrn); e != ERR_OK) {
-    err << GetErrStr(e) << " (circuit database " << input << ")\n";
+    err << error_text(e, "circuit database " + input, true) << "\n";
     return e;
   }
   return ERR_OK;

@@ -1,5 +1,6 @@
 #include "commands/model_views.h"
 
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 
@@ -12,11 +13,28 @@ namespace {
 
 bool load(tuua& u, const std::string& fname, std::ostream& err) {
   std::ostringstream sections;  // the reader's list of sections met is not shown
+  clear_system_error();
   if (terr e = u.LoadFormalUUA(fname, sections); e != ERR_OK) {
-    err << GetErrStr(e) << " (model " << fname << ")\n";
+    err << error_text(e, "model " + fname) << "\n";
     return false;
   }
   return true;
+}
+
+// Closes `f`, written to `target` for the file `name`, and puts it in place;
+// false, with the message and the system's reason on `err`, when a write,
+// the close or the rename failed (the new file is then removed).  errno
+// was cleared before `f` was opened, so that it holds the failed write's.
+bool written(std::ofstream& f, tsafe_output& target, const std::string& name, std::ostream& err) {
+  f.close();
+  if (!f) {
+    note_system_error(errno);
+    target.abandon();
+  } else if (target.commit()) {
+    return true;
+  }
+  err << write_error_text(name) << "\n";
+  return false;
 }
 
 }  // namespace
@@ -41,26 +59,23 @@ int run_dot(const std::string& fname, const std::string& output, bool svg, std::
   tsafe_output target;
   if (!output.empty()) {
     if (!target.open_by_name(output)) {
-      err << "ERROR: Unable to create file (" << output << ")\n";
+      err << error_text(ERR_CREATE, output) << "\n";
       return 2;
     }
   }
   if (!svg) {
+    errno = 0;
     std::ofstream f(target.path());
     draw(u, f);
-    f.close();
-    if (!f || !target.commit()) {
-      err << "ERROR: Unable to write file (" << output << ")\n";
-      return 2;
-    }
-    return 0;
+    return written(f, target, output, err) ? 0 : 2;
   }
   std::ostringstream source;
   draw(u, source);
   out.flush();
   const tgraphviz_svg picture = graphviz_svg(source.str());
   if (picture.no_temp_file) {
-    err << "ERROR: Unable to create file (a temporary file for Graphviz)\n";
+    err << "ERROR: Unable to create file (a temporary file for Graphviz)"
+        << (picture.reason.empty() ? "" : ": " + picture.reason) << "\n";
     return 2;
   }
   if (!picture.ok()) {
@@ -71,12 +86,8 @@ int run_dot(const std::string& fname, const std::string& output, bool svg, std::
     out << picture.svg;
     return out.good() ? 0 : 2;
   }
+  errno = 0;
   std::ofstream f(target.path(), std::ios::binary);
   f << picture.svg;
-  f.close();
-  if (!f || !target.commit()) {
-    err << "ERROR: Unable to write file (" << output << ")\n";
-    return 2;
-  }
-  return 0;
+  return written(f, target, output, err) ? 0 : 2;
 }

@@ -17,12 +17,15 @@ class tstep {
  public:
   tstep(std::ostream& out, std::ostream& err, const std::string& doing) : out_(out), err_(err) {
     out_ << doing << "... " << std::flush;
+    clear_system_error();
   }
   tstep(std::ostream& out, std::ostream& err, const std::string& doing, const std::string& arg)
       : tstep(out, err, doing + " (" + arg + ")") {}
-  terr fail(terr e, const std::string& what) {
+  // `name_file`: `what` names several files, and the reason names the
+  // one that failed.
+  terr fail(terr e, const std::string& what, bool name_file = false) {
     out_ << "failed\n";
-    err_ << GetErrStr(e) << " (" << what << ")\n";
+    err_ << error_text(e, what, name_file) << "\n";
     return e;
   }
   std::ostream& done() { return out_ << "Done"; }
@@ -99,7 +102,7 @@ terr stage_import(truua& uua, const tanalyse_options& opt, std::ostream& out, st
       std::string read = nprv == 0 ? ""
                                    : "; read before the failure: element records: " + std::to_string(nprv) +
                                          ", gate records: " + std::to_string(nbrn);
-      return step.fail(e, "circuit database " + db.prv + ", " + db.brn + ", " + db.spj + ", " + db.spi + read);
+      return step.fail(e, "circuit database " + db.prv + ", " + db.brn + ", " + db.spj + ", " + db.spi + read, true);
     }
     if (std::string n = unwritable_number(uua); !n.empty()) {
       return step.fail(ERR_FORMAT, "circuit database " + opt.prefix + ": " + n +

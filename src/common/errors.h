@@ -27,3 +27,35 @@ enum : terr {
 // The text shown to the user for a code; codes outside the table give the
 // text of an unknown error.
 std::string GetErrStr(terr err);
+
+// The system's reason for the last open, read or write of a file that
+// failed (the errno of the failed call), kept by the readers and writers
+// for the message that reports the failure by its code alone.  One record
+// for the whole process: a caller clears it before the operation it
+// reports on.
+// `path` is the file the call was on, where the caller knows it.
+void note_system_error(int errnum, const std::string& path = "");
+void clear_system_error();
+int last_system_error();
+// ": " and the system's text of the last error noted ("No such file or
+// directory"); empty when none was noted since the last clear.
+std::string system_reason();
+// As system_reason(), with the file's name before the text when one was
+// noted (": db.spj: Permission denied"), for a message that names several.
+std::string system_reason_with_path();
+
+// The message of a failure of `what` ("model x.ufm"): the code's text,
+// `what` in brackets and, for a file that could not be opened, created or
+// written, the system's reason (with the file's name when `name_file`):
+// "ERROR: Unable to open file(s) (model x.ufm): No such file or directory".
+std::string error_text(terr err, const std::string& what, bool name_file = false);
+// Why the file `path` cannot be read as a whole: the system's text for the
+// failing open or read ("No such file or directory", "Is a directory",
+// "Permission denied"), or "not a regular file"; empty when it reads.
+std::string unreadable_reason(const std::string& path);
+// ": " and `why`, or empty when `why` is.
+inline std::string reason_text(const std::string& why) { return why.empty() ? why : ": " + why; }
+
+// "ERROR: Unable to write file (NAME)" and the system's reason, for a
+// page, a picture or standard output written by a stream.
+std::string write_error_text(const std::string& name);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/errors.h"
 #include "common/tuning.h"
 
 namespace {
@@ -22,7 +23,10 @@ bool write_all(int fd, const char* p, std::size_t n) {
   while (n > 0) {
     ssize_t w = ::write(fd, p, n);
     if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
+    if (w <= 0) {
+      note_system_error(w < 0 ? errno : ENOSPC);
+      return false;
+    }
     p += w;
     n -= static_cast<std::size_t>(w);
   }
@@ -165,7 +169,10 @@ bool tfile_output::write_direct(const char* p, std::size_t n) {
     ssize_t w = ::write(fd_, p, aligned);
     if (w < 0 && errno == EINTR) continue;
     if (w < 0 && errno == EINVAL) break;  // refused after all: the rest goes plainly
-    if (w <= 0) return false;
+    if (w <= 0) {
+      note_system_error(w < 0 ? errno : ENOSPC);
+      return false;
+    }
     p += w;
     n -= static_cast<std::size_t>(w);
     aligned = static_cast<std::size_t>(w) % kAlign == 0 ? aligned - static_cast<std::size_t>(w) : 0;

@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
+
+#include "common/errors.h"
 
 namespace {
 
@@ -106,6 +109,7 @@ bool tsafe_output::open(const std::string& fname) {
   path_ = fname;
   renamed_ = false;
   fd_ = ::open(fname.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd_ < 0) note_system_error(errno, fname);
   return fd_ >= 0;
 }
 
@@ -119,6 +123,7 @@ bool tsafe_output::open_by_name(const std::string& fname) {
 bool tsafe_output::close() {
   if (fd_ < 0) return true;
   bool ok = ::close(fd_) == 0;
+  if (!ok) note_system_error(errno, target_);
   fd_ = -1;
   if (!ok) abandon();
   return ok;
@@ -128,6 +133,7 @@ bool tsafe_output::commit() {
   if (!close()) return false;
   if (renamed_) {
     if (::rename(path_.c_str(), target_.c_str()) != 0) {
+      note_system_error(errno, target_);
       abandon();
       return false;
     }
@@ -152,7 +158,10 @@ namespace {
 bool write_all(int fd, const char* data, std::size_t size) {
   for (std::size_t done = 0; done < size;) {
     ssize_t w = ::write(fd, data + done, size - done);
-    if (w <= 0) return false;
+    if (w <= 0) {
+      note_system_error(w < 0 ? errno : ENOSPC);
+      return false;
+    }
     done += static_cast<std::size_t>(w);
   }
   return true;
@@ -162,7 +171,10 @@ bool write_all(int fd, const char* data, std::size_t size) {
 
 bool copy_file_safely(const std::string& from, const std::string& to, const std::string& extra) {
   int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return false;
+  if (in < 0) {
+    note_system_error(errno, from);
+    return false;
+  }
   tsafe_output out;
   bool ok = out.open(to);
   char buf[1 << 16];
@@ -170,6 +182,7 @@ bool copy_file_safely(const std::string& from, const std::string& to, const std:
     ssize_t n = ::read(in, buf, sizeof buf);
     if (n == 0) break;
     if (n < 0) {
+      note_system_error(errno, from);
       ok = false;
       break;
     }

@@ -1,9 +1,12 @@
 #include "common/textscan.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <system_error>
+
+#include "common/errors.h"
 
 namespace {
 
@@ -46,9 +49,16 @@ void store_until(std::istream& f, char& c, char* str, int len, F stop) {
 
 bool open_textfile(std::istringstream& f, const std::string& fname) {
   std::error_code ec;
-  if (std::filesystem::is_directory(fname, ec)) return false;
+  if (std::filesystem::is_directory(fname, ec)) {
+    note_system_error(EISDIR);
+    return false;
+  }
+  errno = 0;
   std::ifstream in(fname, std::ios::binary);
-  if (!in.is_open()) return false;
+  if (!in.is_open()) {
+    note_system_error(errno);
+    return false;
+  }
   std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::string text;
   text.reserve(raw.size());

@@ -2,11 +2,13 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "common/errors.h"
 #include "common/safe_output.h"
 #include "common/timing.h"
 #include "frontend/bench_reader.h"
@@ -23,7 +25,10 @@ bool write_text(const std::string& path, const std::string& text) {
   std::size_t done = 0;
   while (done < text.size()) {
     ssize_t n = ::write(f.fd(), text.data() + done, text.size() - done);
-    if (n <= 0) return false;
+    if (n <= 0) {
+      note_system_error(n < 0 ? errno : ENOSPC, path);
+      return false;
+    }
     done += static_cast<std::size_t>(n);
   }
   return f.commit();
@@ -45,7 +50,7 @@ terr import_bench(const timport_options& opt, std::ostream& out, std::ostream& e
   std::ostringstream text;
   std::error_code ec;
   if (!fs::is_regular_file(opt.design, ec) || !f || !(text << f.rdbuf())) {
-    err << "ERROR: cannot read the design " << opt.design << "\n";
+    err << "ERROR: cannot read the design " << opt.design << reason_text(unreadable_reason(opt.design)) << "\n";
     return ERR_OPEN;
   }
   tnetlist nl;
@@ -63,9 +68,10 @@ terr import_bench(const timport_options& opt, std::ostream& out, std::ostream& e
     err << "ERROR: " << why << "\n";
     return e;
   }
+  clear_system_error();
   if (!write_text(opt.prefix + ".vhc", bench_descriptions(nl)) ||
       !write_text(opt.prefix + ".exc", bench_exceptions())) {
-    err << "ERROR: cannot write " << opt.prefix << ".vhc and .exc\n";
+    err << "ERROR: cannot write " << opt.prefix << ".vhc and .exc" << system_reason_with_path() << "\n";
     return ERR_CREATE;
   }
   timport_summary sum;

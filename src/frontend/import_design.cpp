@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/errors.h"
 #include "common/safe_output.h"
 #include "common/spawn.h"
 #include "common/temp_file.h"
@@ -146,7 +147,7 @@ terr import_design(const timport_options& opt, std::ostream& out, std::ostream& 
   std::error_code ec;  // a name the system refuses (too long, no access) is no file either
   for (const std::string* file : design_files(opt)) {
     if (!fs::is_regular_file(*file, ec)) {
-      err << "ERROR: cannot read the design " << *file << "\n";
+      err << "ERROR: cannot read the design " << *file << reason_text(unreadable_reason(*file)) << "\n";
       return ERR_OPEN;
     }
   }
@@ -185,7 +186,7 @@ terr import_design(const timport_options& opt, std::ostream& out, std::ostream& 
       return ERR_OPEN;
     }
   } else if (!read_file(opt.design, text)) {
-    err << "ERROR: cannot read the design " << opt.design << "\n";
+    err << "ERROR: cannot read the design " << opt.design << reason_text(unreadable_reason(opt.design)) << "\n";
     return ERR_OPEN;
   }
 
@@ -232,8 +233,10 @@ terr import_design(const timport_options& opt, std::ostream& out, std::ostream& 
     err << "ERROR: " << why << "\n";
     return e;
   }
+  clear_system_error();
   if (!copy_file_safely(vhc, opt.prefix + ".vhc", joins_text) || !copy_file_safely(exc, opt.prefix + ".exc")) {
-    err << "ERROR: cannot copy the cell library " << vhc << " and " << exc << " to " << opt.prefix << ".vhc and .exc\n";
+    err << "ERROR: cannot copy the cell library " << vhc << " and " << exc << " to " << opt.prefix << ".vhc and .exc"
+        << system_reason_with_path() << "\n";
     return fs::is_regular_file(vhc, ec) && fs::is_regular_file(exc, ec) ? ERR_CREATE : ERR_OPEN;
   }
   sum.import_seconds = import_time.seconds();

@@ -1,5 +1,6 @@
 #include "frontend/netlist_db.h"
 
+#include "common/errors.h"
 #include "import/dbout.h"
 #include "import/dbwriter.h"
 
@@ -49,14 +50,15 @@ bool write_all(tdbout& out, const tnetlist& nl, longint id, const std::string& d
 terr write_netlist_db(const tnetlist& nl, const std::string& prefix, std::string& why, longint id,
                       const std::string& date) {
   why.clear();
+  clear_system_error();
   tdbout out;
   if (!out.open(dbfile_names(prefix))) {
-    why = "cannot create the files of " + prefix;
+    why = "cannot create the files of " + prefix + system_reason_with_path();
     return ERR_CREATE;
   }
   bool written = write_all(out, nl, id, date);
   if (!written || !out.close()) {
-    why = "cannot write the files of " + prefix;
+    why = "cannot write the files of " + prefix + system_reason_with_path();
     return ERR_WRITE;
   }
   return ERR_OK;

@@ -1,6 +1,9 @@
 #include "import/dbout.h"
 
 #include <algorithm>
+#include <cerrno>
+
+#include "common/errors.h"
 
 bool tdbout::open(const tdbfiles& names) {
   for (int i = 0; i < 4; ++i) {
@@ -12,8 +15,10 @@ bool tdbout::open(const tdbfiles& names) {
   for (int i = 0; i < 4 && ok; ++i) {
     ok = out_[i].open_by_name(*n[i]);
     if (ok) {
+      errno = 0;
       f_[i].open(out_[i].path(), std::ios::binary | std::ios::trunc);
       ok = f_[i].is_open();
+      if (!ok) note_system_error(errno, *n[i]);
     }
   }
   return ok;
@@ -21,9 +26,10 @@ bool tdbout::open(const tdbfiles& names) {
 
 bool tdbout::close() {
   bool ok = true;
-  for (auto& f : f_) {
-    f.close();
-    ok = ok && !f.fail();
+  for (int i = 0; i < 4; ++i) {
+    f_[i].close();
+    if (ok && f_[i].fail()) note_system_error(errno != 0 ? errno : EIO, out_[i].path());
+    ok = ok && !f_[i].fail();
   }
   for (auto& o : out_) {
     if (ok) {

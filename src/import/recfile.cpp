@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "common/errors.h"
+
 namespace {
 
 constexpr std::size_t kMapFrom = std::size_t{4} << 20;  // bytes
@@ -17,7 +19,10 @@ std::int64_t read_all(int fd, char* to, std::size_t n) {
   while (got < n) {
     ssize_t r = ::read(fd, to + got, n - got);
     if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return -1;
+    if (r < 0) {
+      note_system_error(errno);
+      return -1;
+    }
     if (r == 0) break;
     got += static_cast<std::size_t>(r);
   }
@@ -39,9 +44,14 @@ void trecfile::reset(const char* data, std::int64_t size) {
 
 bool trecfile::open(const std::string& fname) {
   int fd = ::open(fname.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    note_system_error(errno, fname);
+    return false;
+  }
   struct stat st {};
+  errno = 0;
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    note_system_error(errno != 0 ? errno : EISDIR, fname);
     ::close(fd);
     return false;
   }

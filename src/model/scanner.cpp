@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/errors.h"
 #include "common/tuning.h"
 
 tscanner::~tscanner() {
@@ -15,10 +16,15 @@ tscanner::~tscanner() {
 
 bool tscanner::open(const std::string& fname, std::uint64_t offset) {
   fd_ = ::open(fname.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) return false;
+  if (fd_ < 0) {
+    note_system_error(errno, fname);
+    return false;
+  }
   struct stat st {};
+  errno = 0;
   if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode) ||
       (offset > 0 && ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) != static_cast<off_t>(offset))) {
+    note_system_error(errno != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : ESPIPE, fname);
     ::close(fd_);
     fd_ = -1;
     return false;
@@ -58,6 +64,7 @@ int tscanner::refill_get() {
   } while (n < 0 && errno == EINTR);
   if (n <= 0) {
     error_ = n < 0;
+    if (error_) note_system_error(errno);
     failed_ = true;
     pos_ = len_;
     return kEnd;

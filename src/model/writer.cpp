@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "common/errors.h"
 #include "common/safe_output.h"
 #include "model/fields.h"
 #include "model/long_list.h"
@@ -196,6 +197,9 @@ terr tuua::WriteFormalUUA(const std::string& fname, tro_source* ro) const {
     sink.finish();
     failed = sink.failed();
   }
-  if (failed || !out.close()) return ERR_WRITE;  // the new file goes with `out`
+  if (failed || !out.close()) {
+    note_system_error(last_system_error(), fname);  // the reason noted by the write, with the file's name
+    return ERR_WRITE;                               // the new file goes with `out`
+  }
   return out.commit() ? ERR_OK : ERR_CREATE;
 }

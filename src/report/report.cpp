@@ -1,5 +1,6 @@
 #include "report/report.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +8,7 @@
 #include <system_error>
 
 #include "analysis/check_report.h"
+#include "common/errors.h"
 #include "common/safe_output.h"
 #include "common/timing.h"
 #include "graph/register_graph.h"
@@ -196,21 +198,27 @@ int run_report(const std::string& model_file, const std::string& output, std::os
   const tstopwatch watch;
   truua u;
   std::ostringstream sections;
+  clear_system_error();
   if (terr e = u.LoadFormalUUA(model_file, sections); e != ERR_OK) {
-    err << GetErrStr(e) << " (model " << model_file << ")\n";
+    err << error_text(e, "model " + model_file) << "\n";
     return 2;
   }
   const std::string target = output.empty() ? default_report_name(model_file) : output;
   tsafe_output file;
   if (!file.open_by_name(target)) {
-    err << "ERROR: Unable to create file (" << target << ")\n";
+    err << error_text(ERR_CREATE, target) << "\n";
     return 2;
   }
+  errno = 0;  // what a failed write of the page leaves is its reason
   std::ofstream page(file.path(), std::ios::binary);
   write_report(u, model_file, page);
   page.close();
+  if (!page) {
+    note_system_error(errno);
+    file.abandon();
+  }
   if (!page || !file.commit()) {
-    err << "ERROR: Unable to write file (" << target << ")\n";
+    err << write_error_text(target) << "\n";
     return 2;
   }
   const double s = watch.seconds();

@@ -29,17 +29,17 @@ TEST(ModelViews, DotOutputReplacesAnOldFileOnlyWhenComplete) {
   std::ostringstream out, err;
 
   EXPECT_EQ(with_file_size_limit(64, [&] { return run_dot(kCounter, path, false, out, err); }), 2);
-  EXPECT_EQ(err.str(), "ERROR: Unable to write file (" + path + ")\n");
+  EXPECT_EQ(err.str(), "ERROR: Unable to write file (" + path + "): File too large\n");
   EXPECT_EQ(read_file(path), "old");
   EXPECT_EQ(files_in(dir), std::vector<std::string>{"counter.dot"});
 
   err.str("");
   EXPECT_EQ(run_dot(kCounter, "/dev/full", false, out, err), 2);
-  EXPECT_EQ(err.str(), "ERROR: Unable to write file (/dev/full)\n");
+  EXPECT_EQ(err.str(), "ERROR: Unable to write file (/dev/full): No space left on device\n");
 
   err.str("");
   EXPECT_EQ(run_dot(kCounter, dir + "/no-such-dir/x.dot", false, out, err), 2);
-  EXPECT_EQ(err.str(), "ERROR: Unable to create file (" + dir + "/no-such-dir/x.dot)\n");
+  EXPECT_EQ(err.str(), "ERROR: Unable to create file (" + dir + "/no-such-dir/x.dot): No such file or directory\n");
 
   ASSERT_EQ(run_dot(kCounter, path, false, out, err), 0);
   EXPECT_EQ(read_file(path).rfind("digraph", 0), 0u) << read_file(path);
@@ -69,7 +69,7 @@ TEST(ModelViews, SvgFailuresNameTheirCause) {
     const char* error;
   };
   const tcase cases[] = {
-      {"TMPDIR", "/proc", "ERROR: Unable to create file (a temporary file for Graphviz)\n"},
+      {"TMPDIR", "/proc", "ERROR: Unable to create file (a temporary file for Graphviz): No such file or directory\n"},
       {"PATH", "/nonexistent",
        "ERROR: cannot run dot: No such file or directory; pictures are drawn by Graphviz: install it with `apt-get "
        "install graphviz`\n"},
