@@ -24,6 +24,7 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "common/thread_budget.h"
@@ -102,7 +103,7 @@ template <class T>
 void tin_order<T>::fail(std::size_t i, std::exception_ptr e) {
   if (i < end_) {
     end_ = i;
-    failure_ = e;
+    failure_ = std::move(e);
   }
   made_cv_.notify_all();
   room_cv_.notify_all();

@@ -35,9 +35,12 @@ struct tfield<Member> {
   }
 };
 
-// Every key but NAME is the member's own name.
+// Every key but NAME is the member's own name.  An entry of a braced list:
+// it cannot be put in parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define UFM_FIELD(member) \
   tfield<&tuua::member> { #member }
+// NOLINTEND(bugprone-macro-parentheses)
 inline constexpr std::tuple kFields{
     tfield<&tuua::name>{"NAME"},
     UFM_FIELD(E),
