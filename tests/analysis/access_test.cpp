@@ -21,15 +21,7 @@ using namespace unitfx;
 // rising edge, multiplexer 3 (A 7, B 8, S 9, Y 10), primary ports 100, 200.
 class Access : public testing::Test {
  protected:
-  void SetUp() override {
-    common_types(u);
-    element(u, 1, "DFF", {{1, "D"}}, {{2, "Q"}}, {{3, "CLK"}});
-    element(u, 2, "DFF", {{4, "D"}}, {{5, "Q"}}, {{6, "CLK"}});
-    element(u, 3, "MUX", {{7, "A"}, {8, "B"}, {9, "S"}}, {{10, "Y"}});
-    u.M = {{1, 2}, {4, 5}, {7, 10}, {8, 10}};
-    primary_input(u, 100, "in");
-    primary_output(u, 200, "out");
-  }
+  void SetUp() override { two_register_unit(u); }
 
   telset tdr(tid ip) const { return u.TDR.contains(ip) ? u.TDR.at(ip) : telset{}; }
   telset trv(tid op) const { return u.TRV.contains(op) ? u.TRV.at(op) : telset{}; }

@@ -24,13 +24,7 @@ std::vector<tentry> entries(const tmi& mi) { return {mi.begin(), mi.end()}; }
 // two transfers from A to Y; port 8 named B belongs to element 6.
 class Conditions : public testing::Test {
  protected:
-  void SetUp() override {
-    describe(u, "MUX", 'C',
-             {{"A", "Y", {{"S", "0"}}}, {"B", "Y", {{"S", "1"}}}, {"A", "Y", {{"S", "=B"}, {"EN", "==^"}}}});
-    describe(u, "ODD", 'C', {{"P", "Y", {{"X", "=1"}}}});
-    element(u, 5, "MUX", {{10, "A"}, {11, "B"}, {12, "S"}, {15, "A"}}, {{13, "Y"}});
-    element(u, 6, "ODD", {{8, "B"}}, {{40, "Y"}});
-  }
+  void SetUp() override { two_transfer_mux_unit(u); }
 
   truua u;
 };

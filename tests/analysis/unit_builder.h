@@ -89,4 +89,26 @@ inline void test_register_unit(truua& u) {
   primary_output(u, 200, "out");
 }
 
+// Registers 1 (D 1, Q 2, CLK 3) and 2 (D 4, Q 5, CLK 6) clocked on the
+// rising edge, multiplexer 3 (A 7, B 8, S 9, Y 10), primary ports 100, 200.
+inline void two_register_unit(truua& u) {
+  common_types(u);
+  element(u, 1, "DFF", {{1, "D"}}, {{2, "Q"}}, {{3, "CLK"}});
+  element(u, 2, "DFF", {{4, "D"}}, {{5, "Q"}}, {{6, "CLK"}});
+  element(u, 3, "MUX", {{7, "A"}, {8, "B"}, {9, "S"}}, {{10, "Y"}});
+  u.M = {{1, 2}, {4, 5}, {7, 10}, {8, 10}};
+  primary_input(u, 100, "in");
+  primary_output(u, 200, "out");
+}
+
+// Multiplexer 5 (A 10, B 11, S 12, Y 13 and a second A, 15) whose type has
+// two transfers from A to Y; port 8 named B belongs to element 6.
+inline void two_transfer_mux_unit(truua& u) {
+  describe(u, "MUX", 'C',
+           {{"A", "Y", {{"S", "0"}}}, {"B", "Y", {{"S", "1"}}}, {"A", "Y", {{"S", "=B"}, {"EN", "==^"}}}});
+  describe(u, "ODD", 'C', {{"P", "Y", {{"X", "=1"}}}});
+  element(u, 5, "MUX", {{10, "A"}, {11, "B"}, {12, "S"}, {15, "A"}}, {{13, "Y"}});
+  element(u, 6, "ODD", {{8, "B"}}, {{40, "Y"}});
+}
+
 }  // namespace unitfx

@@ -25,13 +25,7 @@ using namespace unitfx;
 // two transfers from A to Y; port 8 named B belongs to element 6.
 class Unmatched : public testing::Test {
  protected:
-  void SetUp() override {
-    describe(u, "MUX", 'C',
-             {{"A", "Y", {{"S", "0"}}}, {"B", "Y", {{"S", "1"}}}, {"A", "Y", {{"S", "=B"}, {"EN", "==^"}}}});
-    describe(u, "ODD", 'C', {{"P", "Y", {{"X", "=1"}}}});
-    element(u, 5, "MUX", {{10, "A"}, {11, "B"}, {12, "S"}, {15, "A"}}, {{13, "Y"}});
-    element(u, 6, "ODD", {{8, "B"}}, {{40, "Y"}});
-  }
+  void SetUp() override { two_transfer_mux_unit(u); }
 
   truua u;
 };
@@ -203,15 +197,7 @@ element("BUF", 'C', [[["A","Y"],["EN",=1]]])
 // rising edge, multiplexer 3 (A 7, B 8, S 9, Y 10), primary ports 100, 200.
 class Summary : public testing::Test {
  protected:
-  void SetUp() override {
-    common_types(u);
-    element(u, 1, "DFF", {{1, "D"}}, {{2, "Q"}}, {{3, "CLK"}});
-    element(u, 2, "DFF", {{4, "D"}}, {{5, "Q"}}, {{6, "CLK"}});
-    element(u, 3, "MUX", {{7, "A"}, {8, "B"}, {9, "S"}}, {{10, "Y"}});
-    u.M = {{1, 2}, {4, 5}, {7, 10}, {8, 10}};
-    primary_input(u, 100, "in");
-    primary_output(u, 200, "out");
-  }
+  void SetUp() override { two_register_unit(u); }
 
   truua u;
 };
