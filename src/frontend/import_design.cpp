@@ -80,6 +80,15 @@ bool only_known_modules(const tnetlist& nl, const timport_options& opt, std::ost
         << " to keep its cells without transfers\n";
     known = false;
   }
+  // A black box that no cell uses: a module the design defines is
+  // flattened in as defined, a module it never instantiates has no cells.
+  for (const std::string& name : opt.blackboxes) {
+    const auto used = [&](const tnlmissing& m) { return m.module == name; };
+    if (std::none_of(nl.missing_modules.begin(), nl.missing_modules.end(), used)) {
+      err << "warning: --blackbox " << name << " has no effect: no cell of " << nl.circuit.name
+          << " is of an undefined module " << name << " (a module the design defines is imported as defined)\n";
+    }
+  }
   return known;
 }
 

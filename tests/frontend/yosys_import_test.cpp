@@ -192,6 +192,16 @@ TEST_F(YosysImport, SeveralFilesMakeOneDesignAndEveryUndefinedModuleIsNamed) {
   ASSERT_NE(pad, 0);
   EXPECT_EQ(u.vhc.count("vendor_pad"), 0u);
   EXPECT_EQ(u.ELN.at(pad), "pad0");
+  EXPECT_EQ(r.err.find("--blackbox"), std::string::npos) << r.err;
+
+  // A black box the design defines (or never uses) is said to have no
+  // effect; the import goes on with the module as defined.
+  r = run_files({top, stage}, "multi-defined", {"vendor_pad", "stage"});
+  ASSERT_EQ(r.result, ERR_OK) << r.err;
+  EXPECT_NE(r.err.find("warning: --blackbox stage has no effect: no cell of top is of an undefined module stage"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("--blackbox vendor_pad"), std::string::npos) << r.err;
 }
 
 TEST_F(YosysImport, OnlyVerilogFilesAreReadTogether) {
