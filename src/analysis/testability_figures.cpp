@@ -1,10 +1,12 @@
 #include "analysis/testability_figures.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <ostream>
 #include <tuple>
 
+#include "analysis/id_groups.h"
 #include "analysis/pair_lookup.h"
 
 namespace {
@@ -74,6 +76,21 @@ std::string share_text(tshare s) {
   return text;
 }
 
+std::string share_change_text(tshare before, tshare after) {
+  if (before.of == 0 || after.of == 0) return "-";
+  // Tenths of a point, rounded to the nearest, from the exact fractions.
+  const auto b = static_cast<std::int64_t>(before.n) * static_cast<std::int64_t>(after.of);
+  const auto a = static_cast<std::int64_t>(after.n) * static_cast<std::int64_t>(before.of);
+  const auto d = static_cast<std::int64_t>(before.of) * static_cast<std::int64_t>(after.of);
+  const std::int64_t diff = a - b;
+  std::int64_t tenths = (2000 * (diff < 0 ? -diff : diff) + d) / (2 * d);
+  if (diff == 0) return "0";
+  tenths = std::max<std::int64_t>(tenths, 1);
+  // A change too small for one decimal still shows as one.
+  return std::string(diff < 0 ? "-" : "+") + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) +
+         " points";
+}
+
 const char* cause_words(tport_cause c) {
   switch (c) {
     case tport_cause::unfed: return "fed by no primary input and no register";
@@ -84,20 +101,44 @@ const char* cause_words(tport_cause c) {
   return "";
 }
 
-void complete_register_classes(truua& u) {
-  if (u.IPSI.empty()) {
-    for (const auto& [el, ports] : u.PSI) {
-      for (tid p : ports) u.IPSI[p] = el;
-    }
+void fill_owners(truua& u) {
+  if (!u.IPSI.empty()) return;
+  for (const auto& [el, ports] : u.PSI) {
+    for (tid p : ports) u.IPSI[p] = el;
   }
-  if (u.ATDR.empty()) u.ATDR = union_of(u.TDR);
-  if (u.ATRV.empty()) u.ATRV = union_of(u.TRV);
-  if (u.ATIR.empty()) u.ATIR = union_of(u.TIR);
-  if (u.ATOR.empty()) u.ATOR = union_of(u.TOR);
-  if (u.CTR.empty()) u.makeCTR();
-  if (u.OBS.empty()) u.makeOBS();
-  if (u.CTDR.empty()) u.makeCTDR(u.ATDR, u.TIR, u.CTR, u.CTDR);
-  if (u.OTRV.empty()) u.makeCTDR(u.ATRV, u.TOR, u.OBS, u.OTRV);
+}
+
+tregister_classes register_classes(const truua& u) {
+  tregister_classes c;
+  c.ATDR = union_of(u.TDR);
+  c.ATRV = union_of(u.TRV);
+  c.ATIR = union_of(u.TIR);
+  c.ATOR = union_of(u.TOR);
+  // makeCTR: a test input register with an input that a primary input
+  // reaches; makeOBS: a test output register with an output that reaches a
+  // primary output.
+  const telset fed = reached_from(u.I, u.PI);
+  const tid_groups inputs = ports_by_owner(u.IPSI, u.INP);
+  const tid_groups outputs = ports_by_owner(u.IPSI, u.OUTP);
+  for (tid t : c.ATIR) {
+    const auto& ports = inputs.of(t);
+    if (std::any_of(ports.begin(), ports.end(), [&](tid q) { return fed.contains(q); })) c.CTR.insert(t);
+  }
+  for (tid t : c.ATOR) {
+    const auto& ports = outputs.of(t);
+    if (std::any_of(ports.begin(), ports.end(), [&](tid q) { return pair_from_into(u.I, q, u.PO); })) c.OBS.insert(t);
+  }
+  // makeCTDR: a register whose test registers include a controllable
+  // (observable) one.
+  auto served = [](const telset& wanted, const tidsetmap& partners, const telset& good, telset& out) {
+    for (tid t : wanted) {
+      const auto it = partners.find(t);
+      if (it != partners.end() && intersects(it->second, good)) out.insert(t);
+    }
+  };
+  served(c.ATDR, u.TIR, c.CTR, c.CTDR);
+  served(c.ATRV, u.TOR, c.OBS, c.OTRV);
+  return c;
 }
 
 ttestability_figures testability_figures(const truua& u, const tsource_names& names, bool ports_known,
@@ -105,11 +146,13 @@ ttestability_figures testability_figures(const truua& u, const tsource_names& na
   ttestability_figures f;
   f.ports_known = ports_known;
   f.registers_known = registers_known;
+  tregister_classes classes;
   if (registers_known) {
-    f.controllable = {u.CTR.size(), u.ATIR.size()};
-    f.observable = {u.OBS.size(), u.ATOR.size()};
-    f.fed_served = {u.CTDR.size(), u.ATDR.size()};
-    f.read_served = {u.OTRV.size(), u.ATRV.size()};
+    classes = register_classes(u);
+    f.controllable = {classes.CTR.size(), classes.ATIR.size()};
+    f.observable = {classes.OBS.size(), classes.ATOR.size()};
+    f.fed_served = {classes.CTDR.size(), classes.ATDR.size()};
+    f.read_served = {classes.OTRV.size(), classes.ATRV.size()};
   }
   if (!ports_known) return f;
 
@@ -137,7 +180,8 @@ ttestability_figures testability_figures(const truua& u, const tsource_names& na
       continue;
     }
     ++f.fed_inputs.n;
-    if (registers_known && regs != nullptr && !regs->empty() && !fed.contains(ip) && !any_served(*regs, u.CTDR, u.SCAN))
+    if (registers_known && regs != nullptr && !regs->empty() && !fed.contains(ip) &&
+        !any_served(*regs, classes.CTDR, u.SCAN))
       add(tport_cause::fed_by_unserved, ip, regs);
   }
   for (tid op : u.OUTP) {
@@ -150,7 +194,7 @@ ttestability_figures testability_figures(const truua& u, const tsource_names& na
       continue;
     }
     ++f.observed_outputs.n;
-    if (registers_known && regs != nullptr && !regs->empty() && !at_output && !any_served(*regs, u.OTRV, u.SCAN))
+    if (registers_known && regs != nullptr && !regs->empty() && !at_output && !any_served(*regs, classes.OTRV, u.SCAN))
       add(tport_cause::read_by_unserved, op, regs);
   }
 

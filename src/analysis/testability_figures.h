@@ -36,6 +36,10 @@ struct tshare {
 std::string share_text(tshare s);
 // p alone, as above ("99.9 %"); "-" for 0 of 0.
 std::string percent_text(tshare s);
+// The change from `before` to `after` in percentage points, one decimal
+// rounded to the nearest, a change too small for it shown as 0.1: "+12.5
+// points", "-0.1 points", "0" for none; "-" when a side has nothing to count.
+std::string share_change_text(tshare before, tshare after);
 
 // Why a port fails.  The first two are the causes the verdict names; the
 // other two are ports the verdict counts as fed or observed, but only
@@ -67,6 +71,8 @@ struct ttestability_figures {
   bool ports_known = false;      // register access (TDR, TRV) was computed
   bool registers_known = false;  // test registers (TIR, TOR) were computed
   tshare fed_inputs, observed_outputs;
+  // Of register_classes(): scanning makes a register controllable and
+  // observable, which these figures leave out; SCAN counts for the groups.
   tshare controllable;  // CTR of ATIR
   tshare observable;    // OBS of ATOR
   tshare fed_served;    // CTDR of ATDR
@@ -77,15 +83,22 @@ struct ttestability_figures {
   friend bool operator==(const ttestability_figures&, const ttestability_figures&) = default;
 };
 
-// Completes what a model file leaves out of the analysis: IPSI from PSI,
-// ATDR, ATRV, ATIR and ATOR as the unions of TDR, TRV, TIR and TOR, then
-// CTR, OBS, CTDR and OTRV as the scan stage computes them.  Each set is
-// computed only when it is empty.
-void complete_register_classes(truua& u);
+// The test registers and what they serve, as the scan stage classifies them
+// before it chooses scan registers (the choice adds each register it picks
+// to CTR or OBS): computed from TDR, TRV, TIR, TOR, I, PI, PO and IPSI
+// alone, so the same for a unit analysed now and for its model file.
+struct tregister_classes {
+  telset ATDR, ATRV, ATIR, ATOR;  // the unions of TDR, TRV, TIR, TOR
+  telset CTR, OBS, CTDR, OTRV;    // as makeCTR, makeOBS and makeCTDR make them
+};
+tregister_classes register_classes(const truua& u);
+
+// IPSI from PSI, for a model read from its file (which has no IPSI); an
+// IPSI already there stays.
+void fill_owners(truua& u);
 
 // The figures of `u`.  `ports_known`, `registers_known`: which stages ran
-// (a unit without registers has an empty TDR either way); the register
-// classes (CTR, OBS, CTDR, OTRV) must be computed when `registers_known`.
+// (a unit without registers has an empty TDR either way).  Needs IPSI.
 // `names` may be empty.
 ttestability_figures testability_figures(const truua& u, const tsource_names& names, bool ports_known,
                                          bool registers_known);

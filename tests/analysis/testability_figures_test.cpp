@@ -29,6 +29,18 @@ TEST(ShareText, RoundsToOneDecimalAndReadsWholeOnlyWhenWhole) {
   EXPECT_EQ(percent_text({0, 0}), "-");
 }
 
+TEST(ShareText, ChangesInPoints) {
+  struct tcase {
+    tshare before, after;
+    const char* text;
+  };
+  for (const tcase& c :
+       {tcase{{1, 2}, {3, 4}, "+25.0 points"}, tcase{{3, 4}, {1, 3}, "-41.7 points"}, tcase{{1, 2}, {2, 4}, "0"},
+        tcase{{0, 0}, {1, 2}, "-"}, tcase{{5000, 10000}, {5001, 10000}, "+0.1 points"}}) {
+    EXPECT_EQ(share_change_text(c.before, c.after), c.text);
+  }
+}
+
 // The two-register unit: registers 1 (D 1, Q 2) and 2 (D 4, Q 5), whose
 // ports do not count; multiplexer 3 with inputs 7, 8, 9 and output 10.
 struct tport_case {
@@ -104,7 +116,8 @@ TEST(PortFigures, UnitWithoutCountedPortsIsZeroOfZero) {
 TEST(PortFigures, OnlyTheStagesThatRanAreCounted) {
   truua u;
   two_register_unit(u);
-  u.CTR = u.ATIR = {1};
+  u.TIR = {{1, {1}}};  // register 1 is loaded from the primary input
+  u.I = {{100, 1}};
   const ttestability_figures none = testability_figures(u, {}, false, false);
   EXPECT_EQ(none, (ttestability_figures{}));
   std::ostringstream out;
@@ -113,12 +126,13 @@ TEST(PortFigures, OnlyTheStagesThatRanAreCounted) {
   EXPECT_EQ(testability_figures(u, {}, false, true).controllable, (tshare{1, 1}));
 }
 
-// Register classes set by hand on the two-register unit and a third register
-// 4: 1 and 2 test registers, 1 controllable and observable and the only one
-// served; the inputs 7 and 9 fed from the primary input.
+// The two-register unit and a third register 4 (D 40, Q 41): 1 and 2 are
+// test registers of themselves, only 1 is loaded from the primary input and
+// read at the primary output, so only 1 is controllable and observable and
+// serves; the inputs 7 and 9 are fed from the primary input.
 struct tregister_case {
   const char* name;
-  std::function<void(truua&)> build;  // TDR, TRV, CTDR, OTRV, SCAN
+  std::function<void(truua&)> build;  // TDR, TRV, SCAN
   std::vector<tport_cause> causes;    // of the groups, in order
   std::vector<tid> suggested;
 };
@@ -131,10 +145,9 @@ TEST_P(RegisterFigures, NameTheRegisterWhoseScanServesThePorts) {
   truua u;
   two_register_unit(u);
   element(u, 4, "DFF", {{40, "D"}}, {{41, "Q"}}, {{42, "CLK"}});
-  u.I = {{100, 7}, {100, 9}};
-  u.ATIR = u.ATOR = u.ATDR = u.ATRV = {1, 2};
-  u.CTR = u.OBS = {1};
-  u.CTDR = u.OTRV = {1};
+  u.I = {{100, 7}, {100, 9}, {100, 1}, {2, 200}};
+  u.TIR = {{1, {1}}, {2, {2}}};
+  u.TOR = {{1, {1}}, {2, {2}}};
   GetParam().build(u);
   const ttestability_figures f = testability_figures(u, {}, true, true);
   EXPECT_EQ(f.controllable, (tshare{1, 2}));
@@ -156,14 +169,16 @@ INSTANTIATE_TEST_SUITE_P(
         tregister_case{"OnlyUnservedRegistersFeed", [](truua& u) { u.TDR[8] = {2}, u.TRV[10] = {1}; },
                        {fed_by_unserved}, {2}},
         tregister_case{"ScannedRegisterServes", [](truua& u) { u.TDR[8] = {2}, u.TRV[10] = {2}, u.SCAN = {2}; }, {}, {}},
-        tregister_case{"BothSidesUnserved", [](truua& u) { u.TDR[8] = {2}, u.TRV[10] = {2}, u.OTRV = {}; },
+        tregister_case{"BothSidesUnserved", [](truua& u) { u.TDR[8] = {2}, u.TRV[10] = {2}; },
                        {fed_by_unserved, read_by_unserved}, {2, 2}},
         tregister_case{"UnobservedComesBeforeUnserved", [](truua& u) { u.TDR[8] = {2}; },
                        {unobserved, fed_by_unserved}, {0, 2}},
         tregister_case{"MostNamedRegisterSuggested",
-                       [](truua& u) { u.I = {{100, 9}}, u.TDR[7] = {2, 4}, u.TDR[8] = {4}, u.TRV[10] = {1}; }, {fed_by_unserved}, {4}},
+                       [](truua& u) { u.I.erase({100, 7}), u.TDR[7] = {2, 4}, u.TDR[8] = {4}, u.TRV[10] = {1}; },
+                       {fed_by_unserved}, {4}},
         tregister_case{"LowestOfATieSuggested",
-                       [](truua& u) { u.I = {{100, 9}}, u.TDR[7] = {2, 4}, u.TDR[8] = {4, 2}, u.TRV[10] = {1}; }, {fed_by_unserved}, {2}}));
+                       [](truua& u) { u.I.erase({100, 7}), u.TDR[7] = {2, 4}, u.TDR[8] = {4, 2}, u.TRV[10] = {1}; },
+                       {fed_by_unserved}, {2}}));
 // clang-format on
 
 TEST(PortGroups, FollowTheSourcePlacesMostPortsFirst) {
@@ -194,11 +209,10 @@ TEST(PortGroups, FollowTheSourcePlacesMostPortsFirst) {
             "    and 1 more group (1 port)\n");
 }
 
-// On random units: the figures agree with the verdict, and a model that
-// holds only the relations of a model file (TDR, TRV, TIR, TOR) gives the
-// same figures once its register classes are completed.
-TEST(RandomFigures, AgreeWithTheVerdictAndWithTheModelFile) {
-  long failing = 0;
+// On random units: the figures agree with the verdict, and the register
+// classes are those of the scan stage before its choice.
+TEST(RandomFigures, AgreeWithTheVerdictAndTheScanStage) {
+  long failing = 0, controllable = 0;
   for (unsigned seed = 1; seed <= 60; ++seed) {
     truua u = unitgen::tgenerator(seed).unit({seed % 2 ? 8 : 20, 30, 6});
     u.findTDR();
@@ -209,20 +223,29 @@ TEST(RandomFigures, AgreeWithTheVerdictAndWithTheModelFile) {
     u.makeOBS();
     u.makeCTDR(u.ATDR, u.TIR, u.CTR, u.CTDR);
     u.makeCTDR(u.ATRV, u.TOR, u.OBS, u.OTRV);
-    const ttestability_figures f = testability_figures(u, {}, true, true);
-    const tid named = u.check_testable();
-    bool any_verdict_group = false;
-    for (const tport_group& g : f.groups) any_verdict_group |= g.cause == unfed || g.cause == unobserved;
-    ASSERT_EQ(named != 0, any_verdict_group) << "seed " << seed;
-    failing += named != 0;
+    const tregister_classes c = register_classes(u);
+    ASSERT_EQ(c.ATDR, u.ATDR) << "seed " << seed;
+    ASSERT_EQ(c.ATRV, u.ATRV) << "seed " << seed;
+    ASSERT_EQ(c.ATIR, u.ATIR) << "seed " << seed;
+    ASSERT_EQ(c.ATOR, u.ATOR) << "seed " << seed;
+    ASSERT_EQ(c.CTR, u.CTR) << "seed " << seed;
+    ASSERT_EQ(c.OBS, u.OBS) << "seed " << seed;
+    ASSERT_EQ(c.CTDR, u.CTDR) << "seed " << seed;
+    ASSERT_EQ(c.OTRV, u.OTRV) << "seed " << seed;
+    controllable += static_cast<long>(c.CTR.size());
 
-    truua loaded = u;
-    loaded.ATDR.clear(), loaded.ATRV.clear(), loaded.ATIR.clear(), loaded.ATOR.clear();
-    loaded.CTR.clear(), loaded.OBS.clear(), loaded.CTDR.clear(), loaded.OTRV.clear();
-    complete_register_classes(loaded);
-    ASSERT_EQ(testability_figures(loaded, {}, true, true), f) << "seed " << seed;
+    const ttestability_figures f = testability_figures(u, {}, true, true);
+    bool verdict_group = false;
+    for (const tport_group& g : f.groups) verdict_group |= g.cause == unfed || g.cause == unobserved;
+    const tid named = u.check_testable();
+    ASSERT_EQ(named != 0, verdict_group) << "seed " << seed;
+    failing += named != 0;
+    // The scan choice adds to CTR and OBS; the figures stay those before it.
+    u.makeSCAN();
+    ASSERT_EQ(testability_figures(u, {}, true, true).controllable, f.controllable) << "seed " << seed;
   }
   EXPECT_GT(failing, 0);
+  EXPECT_GT(controllable, 0);
 }
 
 }  // namespace
