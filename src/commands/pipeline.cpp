@@ -4,6 +4,7 @@
 #include <new>
 
 #include "analysis/check_report.h"
+#include "analysis/testability_figures.h"
 #include "commands/command.h"
 #include "commands/fewest_scan.h"
 #include "common/memory_limit.h"
@@ -249,7 +250,7 @@ std::size_t stage_index(const char* name) {
 
 }  // namespace
 
-void print_summary(truua& uua, std::size_t last, std::ostream& out) {
+void print_summary(truua& uua, std::size_t last, std::ostream& out, const tsource_names& names) {
   out << "Summary of " << uua.name << " after stage " << analyse_stages().at(last) << ":\n";
   out << "  elements: " << uua.E.size() << ", registers: " << uua.R.size() << ", inverting: " << uua.INV.size() << '\n';
   out << "  ports: " << uua.P.size() << " of elements, " << uua.PI.size() << " unit inputs, " << uua.PO.size()
@@ -259,6 +260,8 @@ void print_summary(truua& uua, std::size_t last, std::ostream& out) {
         << ", inverting pairs: " << uua.II.size() << '\n';
   }
   if (last >= stage_index("access")) {
+    const bool scanned = last >= stage_index("scan");
+    print_figures(uua, names, testability_figures(uua, names, true, scanned), out);
     out << "  testable: " << testability_words(uua) << '\n';
   }
   if (last >= stage_index("scan")) {

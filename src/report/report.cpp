@@ -13,6 +13,7 @@
 #include "common/timing.h"
 #include "graph/register_graph.h"
 #include "model/picture.h"
+#include "report/figures_section.h"
 #include "report/html.h"
 #include "report/page_style.h"
 #include "report/register_picture.h"
@@ -49,7 +50,9 @@ void missing(std::ostream& out, const std::string& what) {
 }
 
 void glance(truua& u, const tunit_facts& f, std::ostream& out) {
-  out << "<h2 id=\"glance\">At a glance</h2>\n<div class=\"facts\">\n";
+  out << "<h2 id=\"glance\">At a glance</h2>\n";
+  figures_section(u, {}, model_figures(u, {}), out);
+  out << "<div class=\"facts\">\n";
   fact(out, "elements", u.E.size());
   fact(out, "registers", u.R.size(), f.inserted ? " <small>(" + std::to_string(f.inserted) + " inserted)</small>" : "");
   fact(out, "element ports", u.P.size());
@@ -172,7 +175,8 @@ void loops(const tunit_facts& f, std::ostream& out) {
 
 }  // namespace
 
-void write_report(truua& u, const std::string& model_file, std::ostream& out) {
+void write_report(truua& u, const std::string& model_file, std::ostream& out, truua* before,
+                  const std::string& before_file) {
   if (u.IPSI.empty()) {
     for (const auto& [el, ports] : u.PSI) {
       for (tid p : ports) u.IPSI[p] = el;
@@ -184,6 +188,7 @@ void write_report(truua& u, const std::string& model_file, std::ostream& out) {
       << "<h1>Testability of <span id=\"unit-name\">" << html_escape(u.name) << "</span></h1>\n<p class=\"sub\">Model "
       << html_escape(std::filesystem::path(model_file).filename().string()) << "; made by ufm report.</p>\n";
   glance(u, f, out);
+  if (before != nullptr) comparison_section(u, *before, before_file, out);
   pictures(u, out);
   registers(f, out);
   loops(f, out);
@@ -194,14 +199,18 @@ std::string default_report_name(const std::string& model_file) {
   return std::filesystem::path(model_file).replace_extension(".html").string();
 }
 
-int run_report(const std::string& model_file, const std::string& output, std::ostream& out, std::ostream& err) {
+int run_report(const std::string& model_file, const std::string& output, std::ostream& out, std::ostream& err,
+               const std::string& before_file) {
   const tstopwatch watch;
-  truua u;
+  truua u, before;
   std::ostringstream sections;
-  clear_system_error();
-  if (terr e = u.LoadFormalUUA(model_file, sections); e != ERR_OK) {
-    err << error_text(e, "model " + model_file) << "\n";
-    return 2;
+  for (const auto& [model, file] : {std::pair{&u, &model_file}, std::pair{&before, &before_file}}) {
+    if (file->empty()) continue;
+    clear_system_error();
+    if (terr e = model->LoadFormalUUA(*file, sections); e != ERR_OK) {
+      err << error_text(e, "model " + *file) << "\n";
+      return 2;
+    }
   }
   const std::string target = output.empty() ? default_report_name(model_file) : output;
   tsafe_output file;
@@ -211,7 +220,7 @@ int run_report(const std::string& model_file, const std::string& output, std::os
   }
   errno = 0;  // what a failed write of the page leaves is its reason
   std::ofstream page(file.path(), std::ios::binary);
-  write_report(u, model_file, page);
+  write_report(u, model_file, page, before_file.empty() ? nullptr : &before, before_file);
   page.close();
   if (!page) {
     note_system_error(errno);
