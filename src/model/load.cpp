@@ -230,12 +230,20 @@ std::uint64_t line_at(const std::string& fname, std::uint64_t offset, bool at_en
   tscanner sc;
   if (!sc.open(fname)) return 0;
   std::uint64_t line = 1;
-  int last = 0;
-  for (std::uint64_t i = 0; i < offset; ++i) {
-    const int c = sc.get();
-    if (c == tscanner::kEnd) return at_end ? line - (last == '\n' ? 1 : 0) : 0;
-    if (c == '\n') ++line;
-    last = c;
+  char last = 0;
+  for (std::uint64_t i = 0; i < offset;) {
+    const char* p = sc.peek();
+    const char* e = sc.peek_end();
+    if (p == e) {
+      if (sc.get() == tscanner::kEnd) return at_end ? line - (last == '\n' ? 1 : 0) : 0;
+      sc.unget();
+      continue;
+    }
+    const auto n = static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(e - p), offset - i));
+    line += static_cast<std::uint64_t>(std::count(p, p + n, '\n'));
+    last = p[n - 1];
+    sc.advance_to(p + n);
+    i += static_cast<std::uint64_t>(n);
   }
   return at_end && last == '\n' && line > 1 ? line - 1 : line;
 }
