@@ -1,9 +1,11 @@
 // loopcut UNIT.ufm: breaks the register loops of a unit's model and writes
-// UNIT_noloop.ufm.  Everything is reported on standard output.
+// UNIT_noloop.ufm.  The transcript goes to standard output; where a model's
+// format broke, to standard error after it.
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
 
+#include "common/errors.h"
 #include "common/memory_limit.h"
 #include "common/timing.h"
 #include "loops/run.h"
@@ -32,6 +34,9 @@ int main(int argc, char** argv) {
   std::cout << "Analysis finished @ ";
   disp_tdelta(std::cout, tds, tdms);
   std::cout << '\n' << std::flush;
+  // Where a model's format broke goes to standard error, past the transcript.
+  if (rc != 0 && !format_place().empty())
+    std::cerr << format_place_line(std::string("model ") + argv[1]) << '\n' << std::flush;
   // The output is written and closed: the model's memory goes back with the
   // process as a whole rather than node by node.
   std::_Exit(rc == 0 ? 0 : 2);

@@ -79,8 +79,10 @@ class tcut_command : public tcommand {
       std::ostream transcript(&errors);
       std::string last;
       tuua model;
+      clear_system_error();
       int rc = cut_run(model, opt_, transcript, last);
       errors.finish();
+      if (rc != 0 && !format_place().empty()) err << format_place_line("model " + opt_.model) << '\n';
       if (rc == 0) {
         out << "written: " << (opt_.output.empty() ? output_name(opt_.model) : opt_.output) << '\n';
         if (!last.empty()) out << last << '\n';
@@ -102,8 +104,9 @@ class tcut_command : public tcommand {
     if (!last.empty()) out << last << '\n';
     out << std::flush;
     // The transcript says what failed in loopcut's words; the system's
-    // reason follows on the error stream.
+    // reason, or where the model's format broke, follows on the error stream.
     if (rc != 0 && last_system_error() != 0) err << "ERROR" << system_reason_with_path() << '\n';
+    if (rc != 0 && !format_place().empty()) err << format_place_line("model " + opt_.model) << '\n';
     if (!output_written(out, err) && rc == 0) rc = 2;
     err << std::flush;
     // The output is written and closed: the model's memory goes back with

@@ -103,6 +103,8 @@ terr stage_import(truua& uua, const tanalyse_options& opt, std::ostream& out, st
       std::string read = nprv == 0 ? ""
                                    : "; read before the failure: element records: " + std::to_string(nprv) +
                                          ", gate records: " + std::to_string(nbrn);
+      // A format error names its file and record itself.
+      if (e == ERR_FORMAT && !format_place().empty()) return step.fail(e, "circuit database " + opt.prefix);
       return step.fail(e, "circuit database " + db.prv + ", " + db.brn + ", " + db.spj + ", " + db.spi + read, true);
     }
     if (std::string n = unwritable_number(uua); !n.empty()) {

@@ -36,6 +36,7 @@ namespace {
 std::mutex system_error_lock;
 int system_error = 0;
 std::string system_error_path;
+std::string format_error_place;
 
 }  // namespace
 
@@ -45,7 +46,20 @@ void note_system_error(int errnum, const std::string& path) {
   system_error_path = path;
 }
 
-void clear_system_error() { note_system_error(0); }
+void clear_system_error() {
+  note_system_error(0);
+  note_format_place("");
+}
+
+void note_format_place(const std::string& place) {
+  std::lock_guard lock(system_error_lock);
+  format_error_place = place;
+}
+
+std::string format_place() {
+  std::lock_guard lock(system_error_lock);
+  return format_error_place;
+}
 
 int last_system_error() {
   std::lock_guard lock(system_error_lock);
@@ -58,13 +72,20 @@ std::string system_reason_with_path() {
   return ": " + (system_error_path.empty() ? "" : system_error_path + ": ") + std::strerror(system_error);
 }
 
+std::string format_place_line(const std::string& what) {
+  const std::string place = format_place();
+  return place.empty() ? place : "ERROR: " + what + ", " + place;
+}
+
 std::string system_reason() {
   const int e = last_system_error();
   return e == 0 ? std::string() : std::string(": ") + std::strerror(e);
 }
 
 std::string error_text(terr err, const std::string& what, bool name_file) {
-  std::string text = GetErrStr(err) + " (" + what + ")";
+  std::string place;
+  if (err == ERR_FORMAT || err == ERR_INCOMPLETE) place = format_place();
+  std::string text = GetErrStr(err) + " (" + what + (place.empty() ? "" : ", " + place) + ")";
   if (err == ERR_OPEN || err == ERR_CREATE || err == ERR_WRITE) {
     text += name_file ? system_reason_with_path() : system_reason();
   }

@@ -35,6 +35,7 @@ std::string GetErrStr(terr err);
 // reports on.
 // `path` is the file the call was on, where the caller knows it.
 void note_system_error(int errnum, const std::string& path = "");
+// Clears the system's reason and the place of a format error alike.
 void clear_system_error();
 int last_system_error();
 // ": " and the system's text of the last error noted ("No such file or
@@ -44,10 +45,23 @@ std::string system_reason();
 // noted (": db.spj: Permission denied"), for a message that names several.
 std::string system_reason_with_path();
 
+// Where the last format error was found in the file it was read from
+// ("line 12, section RO: expected ..."), kept by the readers for the
+// message that reports the failure by its code alone, as the system's
+// reason is; cleared by clear_system_error().
+void note_format_place(const std::string& place);
+std::string format_place();
+// "ERROR: " `what`, the place noted ("ERROR: model x.ufm, line 3, section
+// E: ..."), for a tool whose own message names no place; empty when none
+// was noted.
+std::string format_place_line(const std::string& what);
+
 // The message of a failure of `what` ("model x.ufm"): the code's text,
 // `what` in brackets and, for a file that could not be opened, created or
 // written, the system's reason (with the file's name when `name_file`):
-// "ERROR: Unable to open file(s) (model x.ufm): No such file or directory".
+// "ERROR: Unable to open file(s) (model x.ufm): No such file or directory";
+// for a format error or a missing section, the place noted in the brackets:
+// "ERROR: Invalid file format (model x.ufm, line 3, section E: ...)".
 std::string error_text(terr err, const std::string& what, bool name_file = false);
 // Why the file `path` cannot be read as a whole: the system's text for the
 // failing open or read ("No such file or directory", "Is a directory",

@@ -36,6 +36,7 @@ telset union_of(const telset& a, const telset& b, const telset& c) {
 struct tpart {
   terr e = ERR_OK;
   int nprv = 0, nbrn = 0;
+  std::string place;  // where a format error was found
   bool same_end(const tpart& o) const { return e == o.e && nprv == o.nprv && nbrn == o.nbrn; }
 };
 
@@ -58,6 +59,10 @@ terr tdb_loader::run(const std::string& fprvname, const std::string& fbrnname, c
   clear_loaded();
   nprv = 0;
   nbrn = 0;
+  names_[0] = fprvname;
+  names_[1] = fbrnname;
+  names_[2] = fspjname;
+  names_[3] = fspiname;
 
   trecfile fprv, fbrn, fspj, fspi;
   if (!fprv.open(fprvname) || !fbrn.open(fbrnname) || !fspj.open(fspjname) || !fspi.open(fspiname)) {
@@ -78,7 +83,7 @@ terr tdb_loader::run(const std::string& fprvname, const std::string& fbrnname, c
     checked = 5;
     run_parts(4, [&](unsigned i) {
       if (i < 3) {
-        parts[i].e = load_part(fprv, fbrn, fspj, fspi, kFirst[i], parts[i].nprv, parts[i].nbrn);
+        parts[i].e = load_part(fprv, fbrn, fspj, fspi, kFirst[i], parts[i].nprv, parts[i].nbrn, parts[i].place);
         return;
       }
       const tgate_lists lists(fprv, fbrn, fspj, fspi, std::min(n - 3, kMostAheadThreads));
@@ -86,10 +91,10 @@ terr tdb_loader::run(const std::string& fprvname, const std::string& fbrnname, c
         tpart& part = parts[3 + j];
         if (j == 2) {
           tgate_lists::tcursor ahead(lists);
-          part.e =
-              load_part(fprv, fbrn, fspj, fspi, kChecks, part.nprv, part.nbrn, lists.complete() ? &ahead : nullptr);
+          part.e = load_part(fprv, fbrn, fspj, fspi, kChecks, part.nprv, part.nbrn, part.place,
+                             lists.complete() ? &ahead : nullptr);
         } else if (!lists.complete()) {
-          part.e = load_part(fprv, fbrn, fspj, fspi, j == 0 ? kFillWires : kFillNets, part.nprv, part.nbrn);
+          part.e = load_part(fprv, fbrn, fspj, fspi, j == 0 ? kFillWires : kFillNets, part.nprv, part.nbrn, part.place);
         } else {
           if (j == 0) {
             fill_wires(lists);
@@ -106,7 +111,7 @@ terr tdb_loader::run(const std::string& fprvname, const std::string& fbrnname, c
     const std::vector<unsigned> shares = fill_shares(n);
     parts.resize(shares.size());
     run_parts(static_cast<unsigned>(shares.size()), [&](unsigned i) {
-      parts[i].e = load_part(fprv, fbrn, fspj, fspi, shares[i], parts[i].nprv, parts[i].nbrn);
+      parts[i].e = load_part(fprv, fbrn, fspj, fspi, shares[i], parts[i].nprv, parts[i].nbrn, parts[i].place);
     });
     for (std::size_t i = 0; i < parts.size(); ++i) {
       if (shares[i] & kChecks) checked = i;
@@ -122,8 +127,10 @@ terr tdb_loader::run(const std::string& fprvname, const std::string& fbrnname, c
     lists_in_aux.assign(lists_in_aux.size(), false);
     aux.reset(static_cast<std::size_t>(fbrn.size() / tbrana::kSize) * 4 + 1024);
     parts[checked] = {};
-    parts[checked].e = load_part(fprv, fbrn, fspj, fspi, kFillAll, parts[checked].nprv, parts[checked].nbrn);
+    parts[checked].e =
+        load_part(fprv, fbrn, fspj, fspi, kFillAll, parts[checked].nprv, parts[checked].nbrn, parts[checked].place);
   }
+  if (parts[checked].e == ERR_FORMAT) note_format_place(parts[checked].place);
   std::vector<bool>().swap(lists_in_aux);
   nprv = parts[checked].nprv;
   nbrn = parts[checked].nbrn;
@@ -149,14 +156,38 @@ std::vector<unsigned> tdb_loader::fill_shares(unsigned n) {
 }
 
 terr tdb_loader::load_part(const trecfile& prv, const trecfile& brn, const trecfile& spj, const trecfile& spi,
-                           unsigned fill, int& nprv, int& nbrn, tgate_lists::tcursor* ahead) {
+                           unsigned fill, int& nprv, int& nbrn, std::string& place, tgate_lists::tcursor* ahead) {
   assert(ahead == nullptr || !(fill & (kFillWires | kFillNets)));
   trecfile fprv = prv.view(), fbrn = brn.view(), fspj = spj.view(), fspi = spi.view();
   terr e = check_uuaconsist(fprv, fbrn, fspj, fspi, fill);
   if (e == ERR_OK) e = read_circ(fprv, fbrn, fspj, fspi, nprv, nbrn, fill, ahead);
   while (e == ERR_OK && fprv.good()) e = read_element(fprv, fbrn, fspj, fspi, nprv, nbrn, fill, ahead);
   if (e == ERR_OK && (fill & kFillPorts)) u.P = union_of(u.INP, u.OUTP, u.CI);
+  if (e == ERR_FORMAT) place = failed_record({&fprv, &fbrn, &fspj, &fspi}, nprv);
   return e;
+}
+
+std::string tdb_loader::failed_record(const trecfile* const (&files)[4], int nprv) const {
+  static constexpr std::int64_t kSizes[] = {tprvek::kSize, tbrana::kSize, tspoj::kSize, kSpiSize};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const trecfile& f = *files[i];
+    if (f.good()) continue;
+    const std::int64_t at = f.failed_at();
+    const std::int64_t records = f.size() / kSizes[i];
+    std::string text = names_[i];
+    if (at < 0) {
+      text += ": a record before the start of the file";
+    } else if (at >= f.size()) {
+      text += ", record " + std::to_string(at / kSizes[i]) + ": past the end of the file (" + std::to_string(records) +
+              (records == 1 ? " record)" : " records)");
+    } else {
+      text += ", record " + std::to_string(at / kSizes[i]) + ": cut short, the file ends inside it";
+    }
+    // The element record that led there (0: the header, which every file has).
+    if (i != 0 && nprv > 0) text += ", reached from " + names_[0] + ", record " + std::to_string(nprv);
+    return text;
+  }
+  return {};
 }
 
 terr tdb_loader::check_uuaconsist(trecfile& fprv, trecfile& fbrn, trecfile& fspj, trecfile& fspi, unsigned fill) {

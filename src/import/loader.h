@@ -68,8 +68,13 @@ class tdb_loader {
   static std::vector<unsigned> fill_shares(unsigned threads);
   // With `ahead` (only for a share that fills neither C nor V), a gate
   // whose connection was read ahead is not read again.
+  // For a format error, `place` names the file and the record that failed
+  // ("b.brn, record 9: past the end of the file (8 records), reached from
+  // b.prv, record 2").
   terr load_part(const trecfile& prv, const trecfile& brn, const trecfile& spj, const trecfile& spi, unsigned fill,
-                 int& nprv, int& nbrn, tgate_lists::tcursor* ahead = nullptr);
+                 int& nprv, int& nbrn, std::string& place, tgate_lists::tcursor* ahead = nullptr);
+  // The place of the failure of the first failed of the four files.
+  std::string failed_record(const trecfile* const (&files)[4], int nprv) const;
   // C's pairs of gate `from` and the sorted gate list [b, e).
   void add_wires(tid from, const tid* b, const tid* e);
   void fill_wires(const tgate_lists& lists);
@@ -94,6 +99,7 @@ class tdb_loader {
   const tvhc& vhc;
   const texc& exc;
   const unsigned threads;
+  std::string names_[4];  // the files of the load in the order prv, brn, spj, spi
 
   tseenset aux;  // every gate already seen in a connection's gate list
   // The connection records, by number, whose whole gate list is in aux

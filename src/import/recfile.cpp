@@ -40,6 +40,7 @@ void trecfile::reset(const char* data, std::int64_t size) {
   size_ = size;
   pos_ = 0;
   failed_ = false;
+  failed_at_ = 0;
 }
 
 bool trecfile::open(const std::string& fname) {
@@ -96,6 +97,7 @@ void trecfile::assign(std::vector<char> bytes) {
 void trecfile::read_short(void* out) {
   // What is there is transferred, as a stream read does, and the stream fails.
   if (pos_ < size_) std::memcpy(out, data_ + pos_, static_cast<std::size_t>(size_ - pos_));
+  failed_at_ = pos_;
   pos_ = size_;
   failed_ = true;
 }

@@ -23,6 +23,7 @@ class trecfile {
     v.reset(data_, size_);
     v.pos_ = pos_;
     v.failed_ = failed_;
+    v.failed_at_ = failed_at_;
     return v;
   }
 
@@ -31,6 +32,7 @@ class trecfile {
     if (failed_) return;
     if (pos < 0) {
       failed_ = true;
+      failed_at_ = pos;
       return;
     }
     pos_ = pos;
@@ -60,6 +62,9 @@ class trecfile {
   }
   bool good() const { return !failed_; }
   bool failed() const { return failed_; }
+  // The position that failed the stream: a seek's (negative) or a read's
+  // start.
+  std::int64_t failed_at() const { return failed_at_; }
   std::int64_t size() const { return size_; }
 
  private:
@@ -78,6 +83,7 @@ class trecfile {
   std::unique_ptr<char, tunmap> mapped_{nullptr, tunmap{0}};  // large files
   const char* data_ = nullptr;
   std::int64_t size_ = 0;
+  std::int64_t failed_at_ = 0;
   std::int64_t pos_ = 0;
   bool failed_ = false;
 };

@@ -49,10 +49,24 @@ struct tvalue_reader {
   bool operator()(tdelta& v) const { return rd.get_delta(v); }
 };
 
+// Where a reading failed: the offset the reader stood at, the section it
+// read (-1: a section's key), and whether the input had ended.
+struct tfailure {
+  std::uint64_t offset = 0;
+  int field = -1;
+  bool at_end = false;
+};
+
 struct tload_state {
   std::array<bool, kFieldCount> read{};  // the last reading of the section succeeded
   std::array<bool, kFieldCount> met{};   // the section was met
   bool format_error = false;
+  tfailure failure;  // the first failure, when format_error
+
+  void fail(const tscanner& sc, int field) {
+    if (!format_error) failure = {sc.offset(), field, sc.failed()};
+    format_error = true;
+  }
 };
 
 // Reads sections until the input ends or a format error; or, when `stop_at`
@@ -76,7 +90,7 @@ bool read_sections(tscanner& sc, tuua& u, tload_state& st, std::ostream& out, st
     }
     at_dollar = false;
     if (c != '$' || !rd.get_token(key) || !rd.skip_char(':')) {
-      st.format_error = true;
+      st.fail(sc, -1);
       break;
     }
     out << "parsing token: " << key << '\n';
@@ -88,7 +102,7 @@ bool read_sections(tscanner& sc, tuua& u, tload_state& st, std::ostream& out, st
     st.met[k] = true;
     st.read[k] = visit_field(k, tvalue_reader{rd}, u);
     if (rd.stopped()) return true;
-    if (!st.read[k]) st.format_error = true;
+    if (!st.read[k]) st.fail(sc, k);
   }
   return false;
 }
@@ -131,8 +145,9 @@ class tpart_reader {
     if (from_.kind != tentry_split::none) {
       const int k = from_.kind == tentry_split::ro ? kRO : kDELTA;
       st.read[k] = entries_read_;
-      if (!entries_read_ && !stopped_) st.format_error = true;
     }
+    // The part's first failure comes after everything read before it.
+    if (!st.format_error && st_.format_error) st.failure = st_.failure;
     out << transcript_.view();
     for (std::size_t k = 0; k < kFieldCount; ++k) {
       if (!st_.met[k]) continue;
@@ -160,6 +175,7 @@ class tpart_reader {
     }
     entries_read_ = from_.kind == tentry_split::ro ? rd.read_ro_entries(ro_) : rd.read_delta_entries(delta_);
     stopped_ = rd.stopped();
+    if (!entries_read_ && !stopped_) st_.fail(sc_, from_.kind == tentry_split::ro ? kRO : kDELTA);
     return entries_read_;
   }
 
@@ -183,6 +199,67 @@ unsigned parts_for(std::uint64_t size) {
   if (t.readers != 0) return t.readers;
   const std::uint64_t by_size = std::max<std::uint64_t>(2, size / kReadPartBytes);
   return static_cast<unsigned>(std::min<std::uint64_t>({kMostReaders, thread_budget(), by_size}));
+}
+
+// What a section's entries look like, for the message of a failed reading.
+struct tentry_text {
+  std::string& to;
+  bool operator()(const std::string&) const { return set("a double-quoted string"); }
+  bool operator()(const telset&) const {
+    return set("numbers greater than 0, each followed by \",\", and a closing \".\"");
+  }
+  bool operator()(const tgnames&) const { return set("entries NUMBER-\"TEXT\"; and a closing \".\""); }
+  bool operator()(const tidintmap&) const { return set("entries NUMBER-WIDTH; and a closing \".\""); }
+  bool operator()(const tidsetmap&) const { return set("entries NUMBER-NUMBER,...,.; and a closing \".\""); }
+  bool operator()(const tmi&) const { return set("entries PORT,PORT-NUMBER=\"TEXT\",...,.; and a closing \".\""); }
+  bool operator()(const tpairset&) const { return set("entries NUMBER,NUMBER; and a closing \".\""); }
+  bool operator()(const tpairstrmap&) const { return set("entries NUMBER,NUMBER-\"TEXT\"; and a closing \".\""); }
+  bool operator()(const tro&) const { return set("entries PORT,PORT-PORT,...,.; and a closing \".\""); }
+  bool operator()(const tdelta&) const {
+    return set("entries PORT,PORT-DISTANCE; (DISTANCE a number or i), and a closing \".\"");
+  }
+  bool set(const char* text) const {
+    to = text;
+    return true;
+  }
+};
+
+// The line (from 1) of the byte at `offset`, the last line for the end of
+// the file; 0 when the file cannot be read again that far.
+std::uint64_t line_at(const std::string& fname, std::uint64_t offset, bool at_end) {
+  tscanner sc;
+  if (!sc.open(fname)) return 0;
+  std::uint64_t line = 1;
+  char last = 0;
+  for (std::uint64_t i = 0; i < offset;) {
+    const char* p = sc.peek();
+    const char* e = sc.peek_end();
+    if (p == e) {
+      if (sc.get() == tscanner::kEnd) return at_end ? line - (last == '\n' ? 1 : 0) : 0;
+      sc.unget();
+      continue;
+    }
+    const auto n = static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(e - p), offset - i));
+    line += static_cast<std::uint64_t>(std::count(p, p + n, '\n'));
+    last = p[n - 1];
+    sc.advance_to(p + n);
+    i += static_cast<std::uint64_t>(n);
+  }
+  return at_end && last == '\n' && line > 1 ? line - 1 : line;
+}
+
+// "line 12, section RO: expected ..." for a failure of reading `fname`.
+std::string place_text(const std::string& fname, const tfailure& fl, const tuua& u) {
+  const std::uint64_t line = line_at(fname, fl.offset, fl.at_end);
+  std::string text = line != 0 ? "line " + std::to_string(line) : "byte " + std::to_string(fl.offset);
+  if (fl.field < 0) {
+    return text + (fl.at_end ? ": the file ends inside a section's key" : ": expected a section \"$KEY:\"");
+  }
+  text += ", section " + std::string(kFieldKeys[static_cast<std::size_t>(fl.field)]);
+  if (fl.at_end) return text + ": the file ends inside the section";
+  std::string entries;
+  visit_field(fl.field, tentry_text{entries}, u);
+  return text + ": expected " + entries;
 }
 
 }  // namespace
@@ -248,9 +325,15 @@ terr tuua::LoadFormalUUA(const std::string& fname, std::ostream& out) {
   // A file that opens but cannot be read (a read fails, not at the end of
   // the input) counts as one that cannot be opened.
   if (sc.read_error() || read_error) return ERR_OPEN;
-  if (st.format_error) return ERR_FORMAT;
-  for (bool r : st.read) {
-    if (!r) return ERR_INCOMPLETE;
+  if (st.format_error) {
+    note_format_place(place_text(fname, st.failure, *this));
+    return ERR_FORMAT;
   }
-  return ERR_OK;
+  std::string missing;
+  for (std::size_t k = 0; k < kFieldCount; ++k) {
+    if (!st.read[k]) missing += (missing.empty() ? "" : ", ") + std::string(kFieldKeys[k]);
+  }
+  if (missing.empty()) return ERR_OK;
+  note_format_place((missing.find(',') == std::string::npos ? "section missing: " : "sections missing: ") + missing);
+  return ERR_INCOMPLETE;
 }

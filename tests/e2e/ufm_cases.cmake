@@ -63,6 +63,9 @@ ufm_case(check_passes ARGS check check_passes.ufm)
 ufm_case(check_unbound ARGS check check_unbound.ufm RC 3)
 ufm_case(check_no_registers ARGS check check_no_registers.ufm RC 3)
 ufm_case(check_unreadable ARGS check check_unreadable.ufm RC 2)
+# A format error names its place: a netlist's line, a model's line and section.
+ufm_case(import_bad_bench ARGS import import_bad_bench.bench -o out RC 2)
+ufm_case(cut_quiet_truncated ARGS cut cut_quiet_truncated.ufm -o out.ufm -q RC 2)
 ufm_case(check_missing ARGS check missing.ufm RC 2)
 
 # Quiet: the result lines alone, errors on standard error; the model as a

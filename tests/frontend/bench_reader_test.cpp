@@ -80,10 +80,14 @@ TEST(BenchReader, UndrivenSignalBecomesAnInputAndTheClockAvoidsTakenNames) {
 
 TEST(BenchReader, MalformedFilesAreRefusedWithTheirLine) {
   struct tcase {
-    const char* text;
+    std::string text;
     const char* why;
   };
   const tcase cases[] = {
+      {"INPUT(a)\nb = AND(a, a", "line 2: expected name = GATE(inputs)"},  // cut off
+      {std::string("INPUT(a)\n\x89PNG\r\n\x1a\n\0\xff", 15), "line 2: expected"},
+      {"INPUT(a)\nb = AND(a, " + std::string(2u << 20, 'a') + ")\nc = AND(a, b, )\n",
+       "line 3: expected name = GATE(inputs)"},  // after a line of 2 MB
       {"INPUT(a\n", "line 1: expected"},
       {"INPUT(a)\nFOO(a)\n", "line 2: expected INPUT(name) or OUTPUT(name)"},
       {"INPUT(a)\n\nb = MUX(a, a)\n", "line 3: unknown gate type MUX"},

@@ -197,8 +197,12 @@ TEST(NetlistImport, CellsWithoutOutputsAreLeftOut) {
 
 TEST(NetlistImport, MalformedNetlistsAreRejectedWithAReason) {
   const std::pair<const char*, const char*> cases[] = {
-      {"", "not a Yosys JSON netlist"},
-      {"{\"modules\":", "not a Yosys JSON netlist"},
+      {"", "line 1: not a Yosys JSON netlist"},
+      {"{\"modules\":", "line 1: not a Yosys JSON netlist"},
+      {"{\n\"modules\":\n{,}}", "line 3: not a Yosys JSON netlist: syntax error"},  // where the parser stopped
+      {"{\n\"modules\": {}\n}\n\n]", "line 5: not a Yosys JSON netlist"},           // after the end
+      {"{\"modules\":\n\"\x01\xff\"}", "line 2: not a Yosys JSON netlist"},         // binary garbage
+      {"{\"modules\":\n{\"m\":{\"ports\":{\"a\":{\"bits\":[1e999]}}}}}", "line 2: not a Yosys JSON netlist"},
       {"[1,2]", "not a JSON object"},
       {"{}", "no \"modules\""},
       {"{\"modules\":[]}", "is not a JSON object"},
@@ -213,6 +217,7 @@ TEST(NetlistImport, MalformedNetlistsAreRejectedWithAReason) {
       {R"({"modules":{"m":{"ports":{"a":{"direction":7,"bits":[2]}}}}})", "is not a string"},
       {R"({"modules":{"m":{"ports":{},"cells":[]}}})", "\"cells\" of module m"},
       {R"({"modules":{"m":{"ports":{},"cells":{"c":{"type":"$not"}}}}})", "no \"connections\""},
+      {R"({"modules":{"m":{"ports":{},"cells":{"c7":{"connections":{}}}}}})", "cell c7 of module m has no \"type\""},
       {R"({"modules":{"m":{"ports":{},"cells":{"c":{"type":"$not","connections":{"A":5}}}}}})", "not a list"},
   };
   for (const auto& [text, reason] : cases) {

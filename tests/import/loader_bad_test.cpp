@@ -64,6 +64,45 @@ TEST_P(BrokenDatabase, GivesItsCode) {
   truua u;
   describe_sample(u);
   EXPECT_EQ(load(u, prefix), GetParam().code);
+  // A format error names one of the files and the record that failed there.
+  if (GetParam().code == ERR_FORMAT) {
+    const std::string place = format_place();
+    EXPECT_EQ(place.rfind(prefix + ".", 0), 0u) << place;
+    EXPECT_TRUE(place.find(", record ") != std::string::npos || place.find("before the start") != std::string::npos)
+        << place;
+  }
+}
+
+// The place of a format error: the file, the record and, for a record that
+// an element record leads to, that element record.
+TEST(BrokenDatabase, NamesTheFileAndTheRecord) {
+  struct tcase {
+    const char* what;
+    std::function<void(tdbbytes&)> edit;
+    std::string place;  // "@" for the prefix
+  };
+  const tcase cases[] = {
+      {"gate file shorter than its header", [](tdbbytes& b) { b.file[BRN].resize(40); },
+       "@.brn, record 0: cut short, the file ends inside it"},
+      {"gate records past the end", [](tdbbytes& b) { b.set32(PRV, kPadRec, off::prv_iprv, kMax); },
+       "@.brn, record 2147483647: past the end of the file (20 records), reached from @.prv, record 5"},
+      {"connection before the start", [](tdbbytes& b) { b.set32(BRN, kOutGateRec, off::brn_ispoje, -1); },
+       "@.spj: a record before the start of the file, reached from @.prv, record 1"},
+      {"index cut short", [](tdbbytes& b) { b.file[SPI].resize(b.file[SPI].size() - 2); },
+       "@.spi, record 19: cut short, the file ends inside it, reached from @.prv, record 6"},
+  };
+  for (const tcase& c : cases) {
+    tdbbytes b = sample_bytes();
+    c.edit(b);
+    const std::string prefix = scratch("bad");
+    b.write(prefix);
+    truua u;
+    describe_sample(u);
+    EXPECT_EQ(load(u, prefix), ERR_FORMAT) << c.what;
+    std::string want = c.place;
+    for (std::size_t at; (at = want.find('@')) != std::string::npos;) want.replace(at, 1, prefix);
+    EXPECT_EQ(format_place(), want) << c.what;
+  }
 }
 
 void date_byte(tdbbytes& b, tfile f, int i, char c) { b.set8(f, 0, off::jmeno + i, static_cast<std::uint8_t>(c)); }
@@ -247,6 +286,8 @@ TEST(TruncatedDatabase, GivesAnEndOfFileCodeAtEveryOffset) {
         // Every connection record and every index entry is read.
         EXPECT_EQ(e, ERR_FORMAT);
       }
+      // The place of a format error is in the file cut.
+      if (e == ERR_FORMAT) EXPECT_EQ(format_place().rfind(fname, 0), 0u) << format_place();
 
       EXPECT_LE(nprv, 6);
       EXPECT_LE(nbrn, 19);

@@ -64,23 +64,29 @@ inline void expect_same_load(const truua& a, const truua& b) {
 // filling some of the fields (from five on with the connections read ahead
 // by two and by eight ranges), and the eleven threads' layout once more
 // within a budget of three: every load of the tests, the broken databases'
-// included, checks that they give the same model, result and counts.
+// included, checks that they give the same model, result, counts and place
+// of a format error (left noted, as the first load noted it).
 inline terr load(truua& u, const std::string& prefix, int& nprv, int& nbrn) {
   tdbfiles f = dbfile_names(prefix);
   const truua before = u;
+  clear_system_error();
   const terr e = u.LoadUUA(f.prv, f.brn, f.spj, f.spi, nprv, nbrn);
+  const std::string place = format_place();
   for (auto [threads, budget] : {std::pair{2u, 0u}, {3u, 0u}, {4u, 0u}, {5u, 0u}, {11u, 0u}, {11u, 3u}}) {
     SCOPED_TRACE("loaded by " + std::to_string(threads) + " threads, budget " + std::to_string(budget));
     set_thread_budget(budget);
     truua t = before;
     t.threads = threads;
     int tprv = -1, tbrn = -1;
+    clear_system_error();
     EXPECT_EQ(t.LoadUUA(f.prv, f.brn, f.spj, f.spi, tprv, tbrn), e);
     set_thread_budget(0);
+    EXPECT_EQ(format_place(), place);
     EXPECT_EQ(tprv, nprv);
     EXPECT_EQ(tbrn, nbrn);
     expect_same_load(u, t);
   }
+  note_format_place(place);
   return e;
 }
 

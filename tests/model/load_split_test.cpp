@@ -1,6 +1,7 @@
 // A file shared between readers (two, three or five threads) gives what one
-// reader gives: the same result, listing and model, wherever the points
-// where the readers start fall, for well-formed and malformed files alike.
+// reader gives: the same result, listing, model and place of a format error,
+// wherever the points where the readers start fall, for well-formed and
+// malformed files alike.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -56,6 +57,7 @@ void expect_same_either_way(const std::string& text, const std::string& what) {
                                   (front ? " in front" : " behind");
         ASSERT_EQ(one.code, shared.code) << where;
         ASSERT_EQ(one.out, shared.out) << where;
+        ASSERT_EQ(one.place, shared.place) << where;
         ASSERT_TRUE(one.model == shared.model) << where << describe_difference(one.model, shared.model);
       }
     }
@@ -129,6 +131,17 @@ TEST(LoadSplit, ReadersShareALongSection) {
       {"a cut-off RO", no_ro + ro(120, "").substr(0, 900)},
       {"a cut-off DELTA", no_delta + delta(150, "").substr(0, 1200)},
   };
+  // A line break after every other entry (an entry after one is no point
+  // where a reader starts): the line of a late failure is counted the same
+  // by every reader.
+  auto lines = [](std::string t) {
+    bool odd = false;
+    for (std::size_t at = 0; (at = t.find(".;", at)) != std::string::npos; at += 2) {
+      if ((odd = !odd)) t.insert(at + 2, "\n");
+    }
+    return t;
+  };
+  cases.emplace_back("an RO entry that fails late, two entries a line", no_ro + lines(ro(120, "3,4-1,0,.;")));
   const std::uint64_t shared_before = shared_entry_loads(), parts_before = shared_parts();
   for (const auto& [what, text] : cases) expect_same_either_way(text, what);
   EXPECT_GT(shared_entry_loads() - shared_before, cases.size() * 4 * 3);

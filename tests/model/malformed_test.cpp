@@ -168,3 +168,55 @@ TEST(MalformedFiles, EveryTruncationOfAValidModel) {
 }
 
 }  // namespace
+
+namespace {
+
+// A format error names the line it was found on and the section being read,
+// and what the reader expected there; a missing section is named.
+TEST(MalformedFiles, EachNamesItsPlace) {
+  const std::string all = sections_except();  // 31 lines
+  const std::string numbers = R"(expected numbers greater than 0, each followed by ",", and a closing ".")";
+  struct tcase {
+    const char* what;
+    std::string text;
+    terr code;
+    std::string place;
+  };
+  const std::vector<tcase> cases = {
+      {"cut off inside a list", all + "$E: 1,2,\n3,", ERR_FORMAT,
+       "line 33, section E: the file ends inside the section"},
+      {"cut off inside a string", all + "$GN: 1-\"abc;.\n$E: 1,.\n", ERR_FORMAT,
+       "line 33, section GN: the file ends inside the section"},
+      {"cut off inside a key", all + "\n$E", ERR_FORMAT, "line 33: the file ends inside a section's key"},
+      {"identifier 0", all + "$C: 1,2;\n1,0;.", ERR_FORMAT,
+       R"(line 33, section C: expected entries NUMBER,NUMBER; and a closing ".")"},
+      {"distance not a number", all + "$DELTA: 1,2-x;.", ERR_FORMAT,
+       R"(line 32, section DELTA: expected entries PORT,PORT-DISTANCE; (DISTANCE a number or i), and a closing ".")"},
+      {"name without quotes", all + "$NAME: D", ERR_FORMAT, "line 32, section NAME: expected a double-quoted string"},
+      {"text before the first section", "E: 1,.\n" + all, ERR_FORMAT, R"(line 1: expected a section "$KEY:")"},
+      {"key without colon", all + "\n$E 1,2,.", ERR_FORMAT, R"(line 33: expected a section "$KEY:")"},
+      {"binary garbage", bytes({0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0xff}), ERR_FORMAT,
+       R"(line 1: expected a section "$KEY:")"},
+      {"an unknown section passed over", all + "$XY: 0,\n0,\n$E: 0,.", ERR_FORMAT, "line 34, section E: " + numbers},
+      {"a section before the others fails", "$E: 0,.\n" + all, ERR_FORMAT, "line 1, section E: " + numbers},
+      {"a line longer than the reader's block", "#" + std::string(3u << 20, 'x') + "\n" + all + "$E: 0,.", ERR_FORMAT,
+       "line 33, section E: " + numbers},
+      {"one section missing", sections_except({"TOR"}), ERR_INCOMPLETE, "section missing: TOR"},
+      {"sections missing, in file order", sections_except({"TOR", "E", "TIR"}), ERR_INCOMPLETE,
+       "sections missing: E, TIR, TOR"},
+      {"sections out of order", "$SCAN: .\n" + sections_except({"SCAN"}), ERR_OK, ""},
+  };
+  for (const tcase& c : cases) {
+    auto r = load_text(c.text);
+    EXPECT_EQ(r.code, c.code) << c.what;
+    EXPECT_EQ(r.place, c.place) << c.what;
+  }
+  // The message of a command puts the place in the brackets.
+  load_text(all + "$E: 1,2,\n3,");
+  EXPECT_EQ(error_text(ERR_FORMAT, "model m.ufm"),
+            "ERROR: Invalid file format (model m.ufm, line 33, section E: the file ends inside the section)");
+  clear_system_error();
+  EXPECT_EQ(error_text(ERR_FORMAT, "model m.ufm"), "ERROR: Invalid file format (model m.ufm)");
+}
+
+}  // namespace

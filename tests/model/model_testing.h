@@ -44,7 +44,8 @@ inline std::string read_file(const std::string& path) {
 
 struct tloaded {
   terr code = -1;
-  std::string out;  // what the reader listed
+  std::string out;    // what the reader listed
+  std::string place;  // where a format error was found, or the sections missing
   tuua model;
 };
 
@@ -53,8 +54,10 @@ inline tloaded load_path(const std::string& path, tuua into = {}) {
   tloaded r;
   r.model = std::move(into);
   std::ostringstream out;
+  clear_system_error();
   r.code = r.model.LoadFormalUUA(path, out);
   r.out = out.str();
+  r.place = format_place();
   return r;
 }
 
