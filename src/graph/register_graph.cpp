@@ -147,6 +147,21 @@ tregister_graph register_graph(const tuua& u, const tcell_dependencies& finer) {
     const auto i = static_cast<std::size_t>(d.port(p));
     if (i < dir.size()) dir[i] = 0;
   }
+  // A register's port in CI that conditions one of its transfers at a level
+  // (an enable, a reset, set or clear) takes a value like its data input;
+  // only its clocks (the edge conditions) and ports that condition nothing
+  // stay out.
+  for (const auto& [transfer, conditions] : u.MI) {
+    const int r = d.owner[static_cast<std::size_t>(d.port(transfer.f))];
+    if (r < 0) continue;
+    for (const tidstrpair& c : conditions) {
+      if (c.s == "==^" || c.s == "==v" || !u.CI.contains(c.f)) continue;
+      const auto i = static_cast<std::size_t>(d.port(c.f));
+      if (d.owner[i] != r) continue;
+      if (i >= dir.size()) dir.resize(i + 1, 0);
+      dir[i] |= kInput;
+    }
+  }
   const auto ports = dir.size();  // nodes from here on are no ports
   auto has = [&](int i, std::uint8_t bit) {
     return static_cast<std::size_t>(i) < ports && (dir[static_cast<std::size_t>(i)] & bit) != 0;

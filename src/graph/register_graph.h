@@ -1,11 +1,14 @@
 // The structural register graph of a unit: one vertex per register, and an
-// edge r -> s when a value at an output port of r can influence a data input
-// port of s (any input port of s outside CI: D, enables and the like) through
-// non-register elements.  A non-register element's outputs depend on every
-// one of its inputs outside CI, unless the caller states finer dependencies
-// for its cell; so the graph follows comparisons, reductions, multiplexer
-// selects and shift amounts as much as data, and needs nothing but the model.
-// Ports in CI (clocks and the like) take part in nothing.  A wire carries a
+// edge r -> s when a value at an output port of r can influence an input of
+// s through non-register elements.  The inputs of a register are its input
+// ports outside CI (D, enables and the like) and its ports in CI that
+// condition one of its transfers (MI) at a level rather than an edge
+// (synchronous and asynchronous resets, set, clear); its clocks take
+// nothing.  A non-register element's outputs depend on every one of its
+// inputs outside CI, unless the caller states finer dependencies for its
+// cell; so the graph follows comparisons, reductions, multiplexer selects
+// and shift amounts as much as data, and needs nothing but the model.  Other
+// ports in CI take part in nothing.  A wire carries a
 // value from its output end to its input end, whichever side C records it
 // from (one or both); ports that are only joined to other inputs of their net
 // get nothing.  A register that feeds itself has an edge to itself.

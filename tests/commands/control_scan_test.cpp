@@ -143,6 +143,17 @@ TEST_F(ControlDesigns, EveryKindOfControlIsAnEdge) {
        {{"acc", "amt"}, {"amt", "acc"}},
        {{"acc", "amt"}},
        1},
+      {"synchronous_reset",  // Yosys makes the comparison the reset of an $sdff
+       "module synchronous_reset(input clk, input [3:0] x, output reg [3:0] st);\n"
+       "  reg [3:0] cnt;\n"
+       "  always @(posedge clk) begin\n"
+       "    if (cnt == 4'd9) st <= 4'd0; else st <= x;\n"
+       "    cnt <= st + x;\n"
+       "  end\n"
+       "endmodule\n",
+       {{"cnt", "st"}, {"st", "cnt"}},
+       {{"st", "cnt"}},
+       1},
   };
   for (const tcase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -160,20 +171,14 @@ TEST_F(ControlDesigns, EveryKindOfControlIsAnEdge) {
 }
 
 // The flip-flop cells of Yosys and their ports that take no value: the
-// clock, the asynchronous and synchronous resets, set and clear, kept out
-// of the data paths by the shipped exception list.
+// clocks.  Resets, set, clear and enables take values like D.
 bool is_flip_flop(const std::string& type) {
   for (const char* kind : {"$dff", "$adff", "$sdff", "$aldff", "$dlatch", "$adlatch", "$ff", "$_DFF", "$_SDFF"}) {
     if (type.rfind(kind, 0) == 0) return true;
   }
   return false;
 }
-bool takes_no_value(const std::string& port) {
-  for (const char* p : {"CLK", "ARST", "SRST", "SET", "CLR", "ALOAD", "EN_CLK"}) {
-    if (port == p) return true;
-  }
-  return false;
-}
+bool takes_no_value(const std::string& port) { return port == "CLK"; }
 
 // The register graph of a Yosys JSON netlist, bit by bit: the register of
 // each flip-flop cell r reaches s when a bit of r's Q reaches an input of s

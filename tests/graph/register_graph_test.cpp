@@ -1,6 +1,6 @@
 // The structural register graph of hand-built models: what it follows (wires,
-// every input of a non-register element, loops of gates) and what it does
-// not (clocks, the inside of a register); finer dependencies stated for a
+// every input of a non-register element, loops of gates, a register's
+// resets) and what it does not (clocks, the inside of a register); finer dependencies stated for a
 // cell; agreement with the graph along transfers where every transfer of an
 // element runs from each input to each output, on random gate-level units.
 #include <gtest/gtest.h>
@@ -58,7 +58,13 @@ TEST(RegisterGraph, EveryInputOutsideCiOfAnElementCounts) {
   tuua enable = control_unit({});
   enable.C.clear();
   wire(enable, 12, 31);
-  wire(enable, 33, 23);  // the element drives the clock of 2: nothing passes
+  wire(enable, 33, 23);  // the element drives the CI port 23 of 2
+  tuua reset = enable;   // 23 conditions the transfer of 2 at a level: a reset
+  reset.MI.insert({tpair{21, 22}, tmiel{{23, "0"}}});
+  tuua clock = enable;
+  clock.MI.insert({tpair{21, 22}, tmiel{{23, "==^"}}});
+  tuua foreign = enable;  // a condition of another register's transfer
+  foreign.MI.insert({tpair{11, 12}, tmiel{{23, "0"}}});
   tuua bidirectional = control_unit({});
   bidirectional.INP.insert(33);  // 33 both ways, wired to a bidirectional D2
   bidirectional.OUTP.insert(21);
@@ -68,7 +74,10 @@ TEST(RegisterGraph, EveryInputOutsideCiOfAnElementCounts) {
       {"a transfer from the input", control_unit({{32, 33}}), {{0, 1}}, {{0, 1}}},
       {"a transfer from the CI port only", control_unit({{34, 33}}), {{0, 1}}, {}},
       {"into a CI port", into_ci, {}, {}},
-      {"into a clock", enable, {}, {}},
+      {"into a CI port that conditions nothing", enable, {}, {}},
+      {"into a reset", reset, {{0, 1}}, {}},
+      {"into a clock", clock, {}, {}},
+      {"into a port of 2 conditioning the transfer of 1", foreign, {}, {}},
       {"both ways, through the element only", bidirectional, {{0, 1}, {1, 1}}, {}},
   };
   for (const tcase& c : cases) {
