@@ -326,3 +326,28 @@ INSTANTIATE_TEST_SUITE_P(Designs, ItcScan, testing::ValuesIn(itc_designs()),
 // clang-format on
 
 }  // namespace
+
+// On gate level every cell's transfers run from each input to its output,
+// so the structural graph is the graph along the transfers; the largest
+// circuit (b18_opt) runs with UFM_ITC99_ALL=1, the oracle being slow.
+TEST(GateLevel, StructuralGraphIsTheGraphAlongTransfers) {
+  std::vector<std::filesystem::path> benches;
+  for (const char* dir : {"iscas89", "itc99-gate"}) {
+    const std::filesystem::path d = shared_dir() / dir;
+    if (!std::filesystem::exists(d)) continue;
+    for (const auto& f : std::filesystem::directory_iterator(d)) {
+      if (f.path().extension() != ".bench") continue;
+      if (f.path().stem() == "b18_opt" && !std::getenv("UFM_ITC99_ALL")) continue;
+      benches.push_back(f.path());
+    }
+  }
+  if (benches.empty()) GTEST_SKIP() << "no shared circuits";
+  for (const std::filesystem::path& b : benches) {
+    SCOPED_TRACE(b.string());
+    truua u;
+    import_and_load(b.string(), "gate_" + b.stem().string(), u);
+    const tregister_graph g = register_graph(u);
+    EXPECT_FALSE(g.edges.empty());
+    EXPECT_EQ(g.edges, transfer_oracle::transfer_register_graph(u).edges);
+  }
+}
