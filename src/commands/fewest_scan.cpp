@@ -53,6 +53,7 @@ terr load_unit(const std::string& input, truua& u, std::ostream& err) {
     err << error_text(e, "circuit database " + input, true) << "\n";
     return e;
   }
+  u.makeMI();  // the conditions tell a register's clocks from its resets and enables
   return ERR_OK;
 }
 
