@@ -82,3 +82,9 @@ terr read_model_input(truua& u, const std::string& fname, std::string& problem, 
   drop(u.SCAN, "SCAN");
   return ERR_OK;
 }
+
+std::size_t transfers_without_conditions(const tuua& u) {
+  std::size_t n = 0;
+  for (const tpair& m : u.M) n += u.MI.find(m) == u.MI.end();
+  return n;
+}

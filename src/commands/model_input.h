@@ -10,6 +10,7 @@
 // dropped, to be computed again.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "analysis/ruua.h"
@@ -35,3 +36,9 @@ tanalyse_input analyse_input_kind(const std::string& arg, std::string& why);
 // says which.  `dropped` lists the fields dropped that held entries, by
 // their keys ("I, II, RO"), empty for none.
 terr read_model_input(truua& u, const std::string& fname, std::string& problem, std::string& dropped);
+
+// The transfers of M that have no conditions in MI: in a model that
+// `ufm analyse` wrote from a database, those whose description names a
+// port the element lacks (left out of the file).  The analysis counts them
+// as unclocked.
+std::size_t transfers_without_conditions(const tuua& u);

@@ -87,6 +87,12 @@ terr import_model(truua& uua, const tanalyse_options& opt, std::ostream& out, st
               << ", element ports: " << uua.P.size() << ", transfers: " << uua.M.size()
               << ", transfer conditions: " << uua.MI.size()
               << ", dropped of an earlier analysis: " << (dropped.empty() ? "none" : dropped) << '\n';
+  if (std::size_t n = transfers_without_conditions(uua); n != 0 && !opt.quiet) {
+    err << "warning: " << n << (n == 1 ? " transfer of M in " : " transfers of M in ") << opt.prefix
+        << (n == 1 ? " has no conditions in MI and counts" : " have no conditions in MI and count")
+        << " as unclocked (the analysis of a database leaves out of the file the conditions that name ports the "
+           "elements lack)\n";
+  }
   return ERR_OK;
 }
 

@@ -211,6 +211,26 @@ TEST_F(Reanalyse, CutModelAnalysesAsTheDatabaseWithTheInsertedRegister) {
   for_each_field([&](const auto& fd) { EXPECT_TRUE(fd.of(made) == fd.of(rewired)) << fd.key; });
 }
 
+// Transfers whose description names a port the element lacks are left out
+// of MI in the file: analysed again they count as unclocked, with a
+// warning, and data passes through the registers (s reaches OUT's buffer
+// through r).
+TEST_F(Reanalyse, TransfersLeftOutOfMIWarnAndCountAsUnclocked) {
+  std::ofstream(path("hold.vhc"), std::ios::trunc) << R"(element("DFF", 'T', [[["D","Q"],["CLK",==^],["RST",=0]]])
+)" << std::string(kDescriptions).substr(std::string(kDescriptions).find('\n') + 1);
+  ASSERT_EQ(analyse(path("hold"), path("first.ufm")), ERR_OK) << errors;
+  ASSERT_EQ(analyse(path("first.ufm"), path("again.ufm")), ERR_OK) << errors;
+  EXPECT_EQ(errors, "warning: 2 transfers of M in " + path("first.ufm") +
+                        " have no conditions in MI and count as unclocked (the analysis of a database leaves out of "
+                        "the file the conditions that name ports the elements lack)\n");
+  tuua first, again;
+  std::ostringstream sections;
+  ASSERT_EQ(first.LoadFormalUUA(path("first.ufm"), sections), ERR_OK);
+  ASSERT_EQ(again.LoadFormalUUA(path("again.ufm"), sections), ERR_OK);
+  EXPECT_EQ(first.TDR.at(30), (telset{1}));
+  EXPECT_EQ(again.TDR.at(30), (telset{1, 5}));
+}
+
 // What the argument names: the file's name, its first section, a database
 // beside it.
 TEST_F(Reanalyse, ArgumentNamesAModelADatabaseOrNeither) {
