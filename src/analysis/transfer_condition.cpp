@@ -1,16 +1,23 @@
 #include "analysis/transfer_condition.h"
 
 bool transfer_has_condition(const truua& u, tid first, tid second, const std::string& cond) {
-  const auto name1 = u.GN.find(first);
-  const auto name2 = u.GN.find(second);
-  if (name1 == u.GN.end() || name2 == u.GN.end()) return false;
   const auto owner1 = u.IPSI.find(first);
   const auto owner2 = u.IPSI.find(second);
   if (owner1 == u.IPSI.end() || owner2 == u.IPSI.end() || owner1->second != owner2->second) return false;
   const auto type = u.ELT.find(owner1->second);
-  if (type == u.ELT.end()) return false;
-  const auto desc = u.vhc.find(type->second);
-  if (desc == u.vhc.end()) return false;
+  const auto desc = type == u.ELT.end() ? u.vhc.end() : u.vhc.find(type->second);
+  if (desc == u.vhc.end()) {
+    // No description: the conditions the model holds for the pair.
+    for (auto [it, end] = u.MI.equal_range(tpair{first, second}); it != end; ++it) {
+      for (const tidstrpair& c : it->second) {
+        if (c.s == cond) return true;
+      }
+    }
+    return false;
+  }
+  const auto name1 = u.GN.find(first);
+  const auto name2 = u.GN.find(second);
+  if (name1 == u.GN.end() || name2 == u.GN.end()) return false;
   for (const tms& ms : desc->second.msv) {
     if (ms.from != name1->second || ms.to != name2->second) continue;
     for (const auto& [control, text] : ms.mset) {

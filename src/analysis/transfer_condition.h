@@ -14,9 +14,12 @@ inline constexpr const char* EDGE_FALLING = "==v";
 
 // Whether the description of the element owning `first` and `second` has a
 // transfer from the name of `first` to the name of `second` with a condition
-// text equal to `cond`.  False when a name, an owner, the type or the
-// description is missing, or when the two ports belong to different
-// elements.  O(log of the model's maps + the transfers of the type).
+// text equal to `cond`.  Where the element has no type or its type no
+// description (a model read from a file, an element type the descriptions
+// lack), whether MI holds a condition text equal to `cond` for the pair
+// (first, second).  False when an owner (or, for a description, a name) is
+// missing, or when the two ports belong to different elements.  O(log of the model's maps + the
+// transfers of the type).
 bool transfer_has_condition(const truua& u, tid first, tid second, const std::string& cond);
 
 // Whether the transfer from `first` to `second` has an edge condition.

@@ -1,9 +1,11 @@
 // ufm analyse PREFIX -o OUT.ufm [--elements FILE] [--exceptions FILE] [--stop-after STAGE]
 //             [--scan score|fewest] [-v|-q] [--threads N] [--memory-limit MIB]
+// ufm analyse MODEL.ufm -o OUT.ufm [--stop-after STAGE] [--scan ...] [-v|-q] ...
 //
 // Progress and the summary on standard output; warnings (transfer
 // conditions left out of the model file) and errors on standard error.
 #include "commands/commands.h"
+#include "commands/model_input.h"
 #include "commands/pipeline.h"
 
 namespace {
@@ -12,13 +14,19 @@ class tanalyse_command : public tcommand {
  public:
   const char* name() const override { return "analyse"; }
   const char* help() const override {
-    return "Build the model of a unit from its circuit database, analyse it and write it";
+    return "Analyse a unit, from its circuit database or a model file, and write its model";
   }
   void add_options(CLI::App& app) override {
-    app.add_option("PREFIX", opt_.prefix, "Circuit database PREFIX.prv, .brn, .spj and .spi")->required();
+    app.add_option("PREFIX", opt_.prefix,
+                   "Circuit database PREFIX.prv, .brn, .spj and .spi, or a model file (.ufm, or a file that starts "
+                   "with a section $NAME) to analyse again: its structure, transfers and their conditions as the "
+                   "file holds them, the results of an earlier analysis dropped")
+        ->required();
     app.add_option("-o,--output", opt_.output, "Model file to write (.ufm)")->required();
-    app.add_option("--elements", opt_.elements, "Element description file (default PREFIX.vhc)");
-    app.add_option("--exceptions", opt_.exceptions, "Exception list file (default PREFIX.exc)");
+    elements_ =
+        app.add_option("--elements", opt_.elements, "Element description file (default PREFIX.vhc; not for a model)");
+    exceptions_ =
+        app.add_option("--exceptions", opt_.exceptions, "Exception list file (default PREFIX.exc; not for a model)");
     app.add_option("--stop-after", opt_.stop_after,
                    "Last stage to run before the model is written: import, paths (transparency paths), access "
                    "(register access), test-registers or scan (scan registers)")
@@ -42,12 +50,29 @@ class tanalyse_command : public tcommand {
                    "with an error");
   }
   int run(std::ostream& out, std::ostream& err) override {
+    std::string why;
+    switch (analyse_input_kind(opt_.prefix, why)) {
+      case tanalyse_input::database: break;
+      case tanalyse_input::model:
+        if (elements_->count() != 0 || exceptions_->count() != 0) {
+          err << "ERROR: --elements and --exceptions are for a circuit database; the model file " << opt_.prefix
+              << " holds its transfers and their conditions\n";
+          return 1;
+        }
+        opt_.model = true;
+        break;
+      case tanalyse_input::neither:
+        err << "ERROR: " << opt_.prefix << " is neither a model file nor a circuit database PREFIX (" << why << ")\n";
+        return 2;
+    }
     terr e = run_analyse(uua_, opt_, out, err);
     return e == ERR_OK ? 0 : e == ERR_LIMIT ? 4 : 2;
   }
 
  private:
   tanalyse_options opt_;
+  CLI::Option* elements_ = nullptr;
+  CLI::Option* exceptions_ = nullptr;
   truua uua_;  // the model of the run
 };
 

@@ -7,6 +7,7 @@
 #include "analysis/testability_figures.h"
 #include "commands/command.h"
 #include "commands/fewest_scan.h"
+#include "commands/model_input.h"
 #include "common/memory_limit.h"
 #include "import/dbwriter.h"
 
@@ -76,9 +77,30 @@ std::string unwritable_number(const tuua& u) {
   return "";
 }
 
+// A model file gives the model whole, transfer conditions included.
+terr import_model(truua& uua, const tanalyse_options& opt, std::ostream& out, std::ostream& err) {
+  tstep step(out, err, "Reading model", opt.prefix);
+  std::string problem, dropped;
+  if (terr e = read_model_input(uua, opt.prefix, problem, dropped); e != ERR_OK) {
+    return step.fail(e, "model " + opt.prefix + (problem.empty() ? "" : ": " + problem));
+  }
+  step.done() << ", unit: " << uua.name << ", elements: " << uua.E.size() << ", registers: " << uua.R.size()
+              << ", element ports: " << uua.P.size() << ", transfers: " << uua.M.size()
+              << ", transfer conditions: " << uua.MI.size()
+              << ", dropped of an earlier analysis: " << (dropped.empty() ? "none" : dropped) << '\n';
+  if (std::size_t n = transfers_without_conditions(uua); n != 0 && !opt.quiet) {
+    err << "warning: " << n << (n == 1 ? " transfer of M in " : " transfers of M in ") << opt.prefix
+        << (n == 1 ? " has no conditions in MI and counts" : " have no conditions in MI and count")
+        << " as unclocked (the analysis of a database leaves out of the file the conditions that name ports the "
+           "elements lack)\n";
+  }
+  return ERR_OK;
+}
+
 // The import ends with the transfer conditions, which need nothing but the
 // built model and its descriptions.
 terr stage_import(truua& uua, const tanalyse_options& opt, std::ostream& out, std::ostream& err) {
+  if (opt.model) return import_model(uua, opt, out, err);
   std::string elements = or_default(opt.elements, opt.prefix, ".vhc");
   {
     tstep step(out, err, "Reading element descriptions", elements);

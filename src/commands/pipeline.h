@@ -1,9 +1,12 @@
-// The analysis of a unit from its circuit database, as `ufm analyse` runs it:
+// The analysis of a unit from its circuit database or a model file, as
+// `ufm analyse` runs it:
 // stages in a fixed order, each working on one analysis model, and the model
 // written out after the last stage run, followed by a short summary.
 //
 //   import          element descriptions, exception list, model construction,
-//                   transfer conditions (MI)
+//                   transfer conditions (MI); from a model file, the model as
+//                   the file holds it, without the results of an earlier
+//                   analysis
 //   paths           transparency paths (I, II, DELTA, RO), with the progress
 //                   display of the search
 //   access          register access of element ports (TDR, TRV)
@@ -23,7 +26,8 @@
 #include "names/source_names.h"
 
 struct tanalyse_options {
-  std::string prefix;      // the circuit database PREFIX.prv, .brn, .spj, .spi
+  std::string prefix;      // the circuit database PREFIX.prv, .brn, .spj, .spi, or the model file
+  bool model = false;      // `prefix` names a model file (commands/model_input.h)
   std::string output;      // the model file written at the end
   std::string elements;    // element description file; PREFIX.vhc when empty
   std::string exceptions;  // exception list file; PREFIX.exc when empty

@@ -45,6 +45,11 @@ ufm_case(analyse_quiet DB counter ${described} ARGS analyse counter -o counter.u
 ufm_case(analyse_import DB counter OUTPUT counter.ufm
          ARGS analyse counter -o counter.ufm --elements analyse_import.types --exceptions analyse_import.clocks
               --stop-after import)
+# A model analysed again: the same file as the analysis of its database.
+ufm_case(analyse_model ARGS analyse analyse_model.ufm -o again.ufm OUTPUT again.ufm)
+ufm_case(analyse_model_elements ARGS analyse analyse_model.ufm -o again.ufm --elements counter.vhc RC 1
+         FILES analyse_model.ufm)
+ufm_case(analyse_neither ARGS analyse . -o out.ufm RC 2)
 ufm_case(analyse_no_database ${described} ARGS analyse counter -o out.ufm RC 2)
 ufm_case(analyse_bad_elements DB counter FILES counter.exc
          ARGS analyse counter -o out.ufm --elements analyse_bad_elements.vhc RC 2)
