@@ -24,19 +24,21 @@
 
 namespace {
 
-// The element drawing is shown only where it can be read.  Graphviz lays
-// out the elements at 10 pt; the page scales a drawing down to its width
-// (about 1,000 pt in a window 1,400 pixels wide), and beyond twice that
-// width the labels shrink below 7 pixels.  Rendered in Chromium, the ITC'99
-// and ISCAS'89 units came out: s27 (13 elements) 744 pt wide, b02 (24
-// elements) 2,316 pt, b01 (45) 2,259 pt, b09 (58) 3,886 pt, b03 (93)
-// 5,983 pt, s298 (133) 2,839 pt.  So a unit of more than 60 elements is not
-// drawn at all, and a drawing wider than kElementDrawingWidth is replaced
-// by the table of elements by type.
+// A drawing is shown only where it can be read.  Graphviz writes its labels
+// at 10 pt; the page scales a drawing down to its width (about 1,000 pt in
+// a window 1,400 pixels wide), and beyond kDrawingWidth, twice that, the
+// labels shrink below 7 pixels.  Measured on the ITC'99 and ISCAS'89 units
+// in Chromium, the element drawing came out: s27 (13 elements) 744 pt
+// wide, b02 (24 elements) 2,316 pt, b01 (45) 2,259 pt, b09 (58) 3,886 pt,
+// b03 (93) 5,983 pt, s298 (133) 2,839 pt; so a unit of more than
+// kElementDrawingLimit elements is not laid out at all.  The register
+// graph: b14 (16 registers, 72 arrows) 854 pt in 0.04 s, b15 (43, 344)
+// 2,358 pt, b04 (66, 596) 2,330 pt in 0.7 s, b12 (121, 1,533) 4,716 pt in
+// 16 s, b07 (49, 1,120) 33 s, gate-level b14 (245, 20,512) over 5 minutes;
+// so beyond kRegisterArrowLimit arrows it is not laid out.
+constexpr double kDrawingWidth = 2000;  // pt
 constexpr std::size_t kElementDrawingLimit = 60;
-constexpr double kElementDrawingWidth = 2000;  // pt
-// Beyond this the register graph is left out: Graphviz takes minutes and
-// nobody reads it.
+constexpr std::size_t kRegisterArrowLimit = 600;
 constexpr std::size_t kRegisterPictureLimit = 1500;
 // A list of more than kFoldAbove entries shows its first kFoldShown and
 // folds the rest behind "and N more".
@@ -143,14 +145,21 @@ void pictures(truua& u, std::ostream& out) {
          "through logic.</p>\n";
   std::string why;
   const tregister_graph g = register_graph(u);
-  if (g.registers.size() > kRegisterPictureLimit) {
-    missing(out, "The unit has " + grouped(g.registers.size()) + " registers: too many to draw.");
+  const std::string too_dense = "The register graph (" + grouped(g.registers.size()) + " registers, " +
+                                grouped(g.edges.size()) +
+                                " arrows) is too dense to draw legibly at the width of a page: the table of "
+                                "registers below lists what loads and observes each; `ufm dot --registers --svg` "
+                                "draws it.";
+  if (g.registers.size() > kRegisterPictureLimit || g.edges.size() > kRegisterArrowLimit) {
+    missing(out, too_dense);
   } else {
     std::ostringstream dot;
     write_register_dot(u, g, dot);
     const std::string svg = render_svg(dot.str(), why);
     if (svg.empty()) {
       missing(out, "No picture: " + why);
+    } else if (svg_width_pt(svg) > kDrawingWidth) {
+      missing(out, too_dense);
     } else {
       out << "<div class=\"picture\" id=\"register-graph\">" << svg << "</div>\n";
     }
@@ -164,15 +173,14 @@ void pictures(truua& u, std::ostream& out) {
       missing(out, "No picture: " + why);
       return;
     }
-    if (svg_width_pt(svg) <= kElementDrawingWidth) {
+    if (svg_width_pt(svg) <= kDrawingWidth) {
       out << "<div class=\"picture\" id=\"element-graph\">" << svg << "</div>\n";
       return;
     }
   }
   out << "<p class=\"note\">A drawing of the unit's " << grouped(u.E.size())
-      << " elements would be too small to read at the width of a page: they are counted by type below, and the "
-         "register graph above shows how data passes between registers. <code>ufm dot --svg</code> draws every "
-         "element.</p>\n";
+      << " elements would be too small to read at the width of a page: they are counted by type below; "
+         "<code>ufm dot --svg</code> draws every element.</p>\n";
   element_types(u, out);
 }
 

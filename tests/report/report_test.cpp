@@ -21,7 +21,8 @@ truua example() {
 }
 
 // kRegisters registers with long names, each loaded from and observed at
-// every register, beside kGates gates without ports.
+// every register and wired to every register (kRegisters^2 arrows in the
+// register graph), beside kGates gates without ports.
 constexpr tid kRegisters = 30;
 constexpr tid kGates = 1200;
 
@@ -43,6 +44,7 @@ truua many_registers() {
     for (tid other = 1; other <= kRegisters; ++other) {
       u.TDR[d].insert(other);
       u.TRV[q].insert(other);
+      u.C.insert(tpair{q, 1000 + other});
     }
   }
   for (tid g = 1; g <= kGates; ++g) {
@@ -170,6 +172,9 @@ TEST(Report, ManyRegistersWithLongNamesReadAtPageWidth) {
   EXPECT_EQ(count(html, "<li>register "), 2u * kRegisters * kRegisters);
   // Long names carry break opportunities in the table.
   EXPECT_EQ(count(html, "<td>core_<wbr>pipeline_<wbr>writeback_<wbr>"), std::size_t{kRegisters});
+  // Too many arrows to lay out in time: the register graph is left out.
+  EXPECT_EQ(html.find("id=\"register-graph\""), std::string::npos);
+  EXPECT_NE(html.find("The register graph (30 registers, 900 arrows) is too dense"), std::string::npos);
   // Too many elements to draw: the elements by type instead, the most first.
   EXPECT_EQ(html.find("id=\"element-graph\""), std::string::npos);
   const std::size_t types = html.find("id=\"type-table\"");
