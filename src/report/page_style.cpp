@@ -12,7 +12,7 @@ h1{margin-bottom:0}h2{border-bottom:1px solid #ccc;padding-bottom:.2em;margin-to
 .table-box{overflow-x:auto;max-width:100%}
 table{border-collapse:collapse;width:100%;font-size:.9em}
 table.narrow{width:auto;min-width:24em}
-th,td{border-bottom:1px solid #e3e3e3;padding:.3em .5em;text-align:left;vertical-align:top;overflow-wrap:anywhere}
+th,td{border-bottom:1px solid #e3e3e3;padding:.3em .5em;text-align:left;vertical-align:top;overflow-wrap:break-word}
 th{overflow-wrap:normal}
 td.num,th.num{text-align:right;font-variant-numeric:tabular-nums;overflow-wrap:normal}
 details.more summary{cursor:pointer;color:#555}

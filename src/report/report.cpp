@@ -72,6 +72,27 @@ void list_cell(std::ostream& out, const std::vector<std::string>& items, bool kn
   out << "</td>";
 }
 
+// A loop's path, "a → b → c → ...": a long one shows its first steps and
+// folds the rest, as list_cell does.
+void path_cell(std::ostream& out, const std::string& path) {
+  static const std::string arrow = " → ";
+  constexpr std::size_t kPathFoldAbove = 8, kPathShown = 4;
+  std::vector<std::size_t> starts{0};  // where each step begins
+  for (std::size_t at = path.find(arrow); at != std::string::npos; at = path.find(arrow, at + arrow.size())) {
+    starts.push_back(at + arrow.size());
+  }
+  out << "<td>";
+  if (starts.size() <= kPathFoldAbove) {
+    out << html_breakable(path);
+  } else {
+    const std::size_t cut = starts[kPathShown];
+    out << html_breakable(path.substr(0, cut - arrow.size())) << " →<details class=\"more\"><summary>and "
+        << grouped(starts.size() - kPathShown) << " more steps</summary>" << html_breakable(path.substr(cut))
+        << "</details>";
+  }
+  out << "</td>";
+}
+
 void missing(std::ostream& out, const std::string& what) {
   out << "<p class=\"missing\">" << html_with_code(what) << "</p>\n";
 }
@@ -233,8 +254,9 @@ void loops(const tunit_facts& f, std::ostream& out) {
          "<div class=\"table-box\"><table class=\"sortable\" id=\"loop-table\"><thead><tr><th>"
       << (f.inserted ? "Broken by" : "Kind") << "</th><th>Register</th><th>Path</th></tr></thead><tbody>\n";
   for (const tloop_row& l : f.loops) {
-    out << "<tr><td>" << html_breakable(l.kind) << "</td><td>" << html_breakable(l.register_name) << "</td><td>"
-        << html_breakable(l.path) << "</td></tr>\n";
+    out << "<tr><td>" << html_breakable(l.kind) << "</td><td>" << html_breakable(l.register_name) << "</td>";
+    path_cell(out, l.path);
+    out << "</tr>\n";
   }
   out << "</tbody></table></div>\n";
 }

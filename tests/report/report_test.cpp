@@ -22,7 +22,8 @@ truua example() {
 
 // kRegisters registers with long names, each loaded from and observed at
 // every register and wired to every register (kRegisters^2 arrows in the
-// register graph), beside kGates gates without ports.
+// register graph), one register loop of 22 steps, beside kGates gates
+// without ports.
 constexpr tid kRegisters = 30;
 constexpr tid kGates = 1200;
 
@@ -47,6 +48,11 @@ truua many_registers() {
       u.C.insert(tpair{q, 1000 + other});
     }
   }
+  // A register loop of 22 steps, from register 1's Q back to its D.
+  tsequence loop{2001};
+  for (tid p = 50001; p <= 50020; ++p) loop.push_back(p);
+  loop.push_back(1001);
+  u.RO.insert({tpair{2001, 1001}, loop});
   for (tid g = 1; g <= kGates; ++g) {
     u.E.insert(10000 + g);
     u.ELT[10000 + g] = "and";
@@ -172,6 +178,8 @@ TEST(Report, ManyRegistersWithLongNamesReadAtPageWidth) {
   EXPECT_EQ(count(html, "<li>register "), 2u * kRegisters * kRegisters);
   // Long names carry break opportunities in the table.
   EXPECT_EQ(count(html, "<td>core_<wbr>pipeline_<wbr>writeback_<wbr>"), std::size_t{kRegisters});
+  // The long loop shows 4 steps and folds 18.
+  EXPECT_EQ(count(html, "<summary>and 18 more steps</summary>"), 1u);
   // Too many arrows to lay out in time: the register graph is left out.
   EXPECT_EQ(html.find("id=\"register-graph\""), std::string::npos);
   EXPECT_NE(html.find("The register graph (30 registers, 900 arrows) is too dense"), std::string::npos);
