@@ -22,7 +22,6 @@ bool breaks_after(char c) {
     case '/':
     case '$':
     case ':':
-    case '[':
     case ',': return true;
     default: return false;
   }
@@ -43,9 +42,11 @@ std::string html_breakable(std::string_view text) {
   std::string r;
   r.reserve(text.size() + text.size() / 4);
   std::size_t part = 0;  // characters since the last break
+  int brackets = 0;      // an index, "m[30:1]", stays whole
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     const auto u = static_cast<unsigned char>(c);
+    brackets += c == '[' ? 1 : c == ']' && brackets > 0 ? -1 : 0;
     if (i > 0 && part >= kLongPart && std::isdigit(u) && std::isalpha(static_cast<unsigned char>(text[i - 1]))) {
       r += "<wbr>";
       part = 0;
@@ -54,7 +55,7 @@ std::string html_breakable(std::string_view text) {
     ++part;
     if (std::isspace(u)) {
       part = 0;
-    } else if (breaks_after(c) && part > 1 && i + 1 < text.size()) {  // "$adffe" keeps its "$"
+    } else if (breaks_after(c) && part > 1 && brackets == 0 && i + 1 < text.size()) {  // "$adffe" keeps its "$"
       r += "<wbr>";
       part = 0;
     }

@@ -10,9 +10,10 @@
 std::string html_escape(std::string_view text);
 
 // `text` escaped as above, with a line-break opportunity (<wbr>) after
-// each place where a long name reads well broken: after _ . / $ : [ and
-// after a comma (unless the mark opens the part, as in "$adffe"), and
-// before a run of digits that follows a letter when a part runs long.  Only for text inside an element, never an
+// each place where a long name reads well broken: after _ . / $ : and
+// after a comma (unless the mark opens the part, as in "$adffe", or stands
+// in an index, as in "m[30:1]"), and before a run of digits that follows a
+// letter when a part runs long.  Only for text inside an element, never an
 // attribute.
 std::string html_breakable(std::string_view text);
 

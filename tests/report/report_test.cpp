@@ -81,8 +81,9 @@ TEST(HtmlEscape, LongNamesBreakWhereTheyReadWell) {
       {"acc", "acc"},
       {"core_pipeline_q", "core_<wbr>pipeline_<wbr>q"},
       {"$add$./picorv32.v:1240$679", "$add$<wbr>./<wbr>picorv32.<wbr>v:<wbr>1240$<wbr>679"},
-      {"state[2]", "state[<wbr>2]"},
-      {"a_", "a_"},  // nothing to break before the end
+      {"state[2]", "state[2]"},
+      {"m[30:1]_q", "m[30:1]_<wbr>q"},  // an index stays whole
+      {"a_", "a_"},                     // nothing to break before the end
       {"$adffe", "$adffe"},
       {"x<y_z", "x&lt;y_<wbr>z"},
       {"instructionregister12", "instructionregister<wbr>12"},  // a long part breaks before its digits
