@@ -9,7 +9,7 @@ h1{margin-bottom:0}h2{border-bottom:1px solid #ccc;padding-bottom:.2em;margin-to
 .ok{color:#1a7f37}.bad{color:#b42318}
 .note{background:#fff8e1;border-left:4px solid #ffc857;padding:.5em .8em}
 .missing{color:#666;font-style:italic}
-.table-box{overflow-x:auto;max-width:100%}
+.table-box{overflow:auto;max-width:100%;max-height:85vh}
 table{border-collapse:collapse;width:100%;font-size:.9em}
 table.narrow{width:auto;min-width:24em}
 th,td{border-bottom:1px solid #e3e3e3;padding:.3em .5em;text-align:left;vertical-align:top;overflow-wrap:break-word}
