@@ -1,14 +1,17 @@
 #include "report/report.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <system_error>
 
 #include "analysis/check_report.h"
 #include "common/errors.h"
+#include "common/number_text.h"
 #include "common/safe_output.h"
 #include "common/timing.h"
 #include "graph/register_graph.h"
@@ -22,13 +25,35 @@
 
 namespace {
 
-// Beyond these sizes a picture is condensed or left out: Graphviz takes
-// minutes and nobody reads it.
-constexpr std::size_t kElementDetail = 300;
+// A drawing is shown only where it can be read.  Graphviz writes its labels
+// at 10 pt; the page scales a drawing down to its width (about 1,000 pt in
+// a window 1,400 pixels wide), and beyond kDrawingWidth, twice that, the
+// labels shrink below 7 pixels.  Measured on the ITC'99 and ISCAS'89 units
+// in Chromium, the element drawing came out: s27 (13 elements) 744 pt
+// wide, b02 (24 elements) 2,316 pt, b01 (45) 2,259 pt, b09 (58) 3,886 pt,
+// b03 (93) 5,983 pt, s298 (133) 2,839 pt; so a unit of more than
+// kElementDrawingLimit elements is not laid out at all.  The register
+// graph: b14 (16 registers, 72 arrows) 854 pt in 0.04 s, b15 (43, 344)
+// 2,358 pt, b04 (66, 596) 2,330 pt in 0.7 s, b12 (121, 1,533) 4,716 pt in
+// 16 s, b07 (49, 1,120) 33 s, gate-level b14 (245, 20,512) over 5 minutes;
+// so beyond kRegisterArrowLimit arrows it is not laid out.
+constexpr double kDrawingWidth = 2000;  // pt
+constexpr std::size_t kElementDrawingLimit = 60;
+constexpr std::size_t kRegisterArrowLimit = 600;
 constexpr std::size_t kRegisterPictureLimit = 1500;
+// A list of more than kFoldAbove entries shows its first kFoldShown and
+// folds the rest behind "and N more".
+constexpr std::size_t kFoldAbove = 5;
+constexpr std::size_t kFoldShown = 3;
 
 void fact(std::ostream& out, const std::string& label, std::size_t n, const std::string& extra = "") {
-  out << "<div class=\"fact\"><b>" << n << "</b>" << html_escape(label) << extra << "</div>\n";
+  out << "<div class=\"fact\"><b>" << grouped(n) << "</b>" << html_escape(label) << extra << "</div>\n";
+}
+
+void list_items(std::ostream& out, const std::vector<std::string>& items, std::size_t from, std::size_t to) {
+  out << "<ul class=\"list\">";
+  for (std::size_t i = from; i < to; ++i) out << "<li>" << html_breakable(items[i]) << "</li>";
+  out << "</ul>";
 }
 
 void list_cell(std::ostream& out, const std::vector<std::string>& items, bool known) {
@@ -37,16 +62,65 @@ void list_cell(std::ostream& out, const std::vector<std::string>& items, bool kn
     out << "<span class=\"missing\">not computed</span>";
   } else if (items.empty()) {
     out << "none";
+  } else if (items.size() <= kFoldAbove) {
+    list_items(out, items, 0, items.size());
   } else {
-    out << "<ul class=\"list\">";
-    for (const std::string& s : items) out << "<li>" << html_escape(s) << "</li>";
-    out << "</ul>";
+    list_items(out, items, 0, kFoldShown);
+    out << "<details class=\"more\"><summary>and " << grouped(items.size() - kFoldShown) << " more</summary>";
+    list_items(out, items, kFoldShown, items.size());
+    out << "</details>";
+  }
+  out << "</td>";
+}
+
+// A loop's path, "a → b → c → ...": a long one shows its first steps and
+// folds the rest, as list_cell does.
+void path_cell(std::ostream& out, const std::string& path) {
+  static const std::string arrow = " → ";
+  constexpr std::size_t kPathFoldAbove = 8, kPathShown = 4;
+  std::vector<std::size_t> starts{0};  // where each step begins
+  for (std::size_t at = path.find(arrow); at != std::string::npos; at = path.find(arrow, at + arrow.size())) {
+    starts.push_back(at + arrow.size());
+  }
+  out << "<td>";
+  if (starts.size() <= kPathFoldAbove) {
+    out << html_breakable(path);
+  } else {
+    const std::size_t cut = starts[kPathShown];
+    out << html_breakable(path.substr(0, cut - arrow.size())) << " →<details class=\"more\"><summary>and "
+        << grouped(starts.size() - kPathShown) << " more steps</summary>" << html_breakable(path.substr(cut))
+        << "</details>";
   }
   out << "</td>";
 }
 
 void missing(std::ostream& out, const std::string& what) {
-  out << "<p class=\"missing\">" << html_escape(what) << "</p>\n";
+  out << "<p class=\"missing\">" << html_with_code(what) << "</p>\n";
+}
+
+// The elements by type, the most frequent first: for a unit too large to draw.
+void element_types(const truua& u, std::ostream& out) {
+  struct tcount {
+    std::size_t elements = 0, registers = 0;
+  };
+  std::map<std::string, tcount> types;
+  for (tid el : u.E) {
+    auto it = u.ELT.find(el);
+    tcount& c = types[it == u.ELT.end() ? std::string() : it->second];
+    ++c.elements;
+    c.registers += u.R.contains(el);
+  }
+  std::vector<std::pair<std::string, tcount>> rows(types.begin(), types.end());
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const auto& a, const auto& b) { return a.second.elements > b.second.elements; });
+  out << "<div class=\"table-box\"><table class=\"sortable narrow\" id=\"type-table\"><thead><tr><th>Type</th>"
+         "<th class=\"num\">Elements</th><th class=\"num\">Registers among them</th></tr></thead><tbody>\n";
+  for (const auto& [type, c] : rows) {
+    out << "<tr><td>" << (type.empty() ? "<span class=\"missing\">no type</span>" : html_breakable(type))
+        << "</td><td class=\"num\">" << grouped(c.elements) << "</td><td class=\"num\">" << grouped(c.registers)
+        << "</td></tr>\n";
+  }
+  out << "</tbody></table></div>\n";
 }
 
 void glance(truua& u, const tunit_facts& f, std::ostream& out) {
@@ -54,7 +128,7 @@ void glance(truua& u, const tunit_facts& f, std::ostream& out) {
   figures_section(u, {}, model_figures(u, {}), out);
   out << "<div class=\"facts\">\n";
   fact(out, "elements", u.E.size());
-  fact(out, "registers", u.R.size(), f.inserted ? " <small>(" + std::to_string(f.inserted) + " inserted)</small>" : "");
+  fact(out, "registers", u.R.size(), f.inserted ? " <small>(" + grouped(f.inserted) + " inserted)</small>" : "");
   fact(out, "element ports", u.P.size());
   fact(out, "unit inputs", u.PI.size());
   fact(out, "unit outputs", u.PO.size());
@@ -69,7 +143,7 @@ void glance(truua& u, const tunit_facts& f, std::ostream& out) {
   out << "<h3>Consistency check</h3>\n<p class=\"" << (r.passed() ? "ok" : "bad") << "\" id=\"check-verdict\">"
       << (r.passed() ? "The check passes." : "The check fails.") << "</p>\n<ul>";
   std::istringstream lines(words.str());
-  for (std::string line; std::getline(lines, line);) out << "<li>" << html_escape(line) << "</li>";
+  for (std::string line; std::getline(lines, line);) out << "<li>" << html_breakable(line) << "</li>";
   out << "</ul>\n<h3>Testability</h3>\n";
   if (!f.has_access) {
     missing(out, "The model holds no register access (TDR, TRV): `ufm analyse` computes it.");
@@ -95,31 +169,43 @@ void pictures(truua& u, std::ostream& out) {
          "through logic.</p>\n";
   std::string why;
   const tregister_graph g = register_graph(u);
-  if (g.registers.size() > kRegisterPictureLimit) {
-    missing(out, "The unit has " + std::to_string(g.registers.size()) + " registers: too many to draw.");
+  const std::string too_dense = "The register graph (" + grouped(g.registers.size()) + " registers, " +
+                                grouped(g.edges.size()) +
+                                " arrows) is too dense to draw legibly at the width of a page: the table of "
+                                "registers below lists what loads and observes each; `ufm dot --registers --svg` "
+                                "draws it.";
+  if (g.registers.size() > kRegisterPictureLimit || g.edges.size() > kRegisterArrowLimit) {
+    missing(out, too_dense);
   } else {
     std::ostringstream dot;
     write_register_dot(u, g, dot);
     const std::string svg = render_svg(dot.str(), why);
     if (svg.empty()) {
       missing(out, "No picture: " + why);
+    } else if (svg_width_pt(svg) > kDrawingWidth) {
+      missing(out, too_dense);
     } else {
       out << "<div class=\"picture\" id=\"register-graph\">" << svg << "</div>\n";
     }
   }
   out << "<h3>Elements</h3>\n";
-  if (u.E.size() > kElementDetail) {
-    out << "<p class=\"note\">The unit has " << u.E.size() << " elements, more than " << kElementDetail
-        << ": the drawing shows one node per element type, with the number of wires between types.</p>\n";
+  if (u.E.size() <= kElementDrawingLimit) {
+    std::ostringstream dot;
+    write_dot(u, dot, kElementDrawingLimit);
+    const std::string svg = render_svg(dot.str(), why);
+    if (svg.empty()) {
+      missing(out, "No picture: " + why);
+      return;
+    }
+    if (svg_width_pt(svg) <= kDrawingWidth) {
+      out << "<div class=\"picture\" id=\"element-graph\">" << svg << "</div>\n";
+      return;
+    }
   }
-  std::ostringstream dot;
-  write_dot(u, dot, kElementDetail);
-  const std::string svg = render_svg(dot.str(), why);
-  if (svg.empty()) {
-    missing(out, "No picture: " + why);
-  } else {
-    out << "<div class=\"picture\" id=\"element-graph\">" << svg << "</div>\n";
-  }
+  out << "<p class=\"note\">A drawing of the unit's " << grouped(u.E.size())
+      << " elements would be too small to read at the width of a page: they are counted by type below; "
+         "<code>ufm dot --svg</code> draws every element.</p>\n";
+  element_types(u, out);
 }
 
 void registers(const tunit_facts& f, std::ostream& out) {
@@ -127,21 +213,23 @@ void registers(const tunit_facts& f, std::ostream& out) {
   if (!f.has_access) missing(out, "The model holds no register access (TDR, TRV): `ufm analyse` computes it.");
   if (!f.has_test_registers) missing(out, "The model holds no test registers (TIR, TOR): `ufm analyse` finds them.");
   out << "<input class=\"filter\" data-table=\"register-table\" placeholder=\"Filter registers\">\n"
-         "<table class=\"sortable\" id=\"register-table\"><thead><tr><th>No.</th><th>Name</th><th>Type</th>"
+         "<div class=\"table-box\"><table class=\"sortable\" "
+         "id=\"register-table\"><thead><tr><th>No.</th><th>Name</th><th>Type</th>"
          "<th>Width</th><th>Loaded from</th><th>Observed at</th><th>Test input registers</th>"
          "<th>Test output registers</th><th>Scan</th><th>Inserted into</th></tr></thead><tbody>\n";
   for (const tregister_row& r : f.registers) {
     out << "<tr class=\"" << (r.scan ? "scan" : "") << (r.inserted ? "inserted" : "") << "\" data-register=\"" << r.id
-        << "\" data-scan=\"" << r.scan << "\" data-inserted=\"" << r.inserted << "\"><td>" << r.id << "</td><td>"
-        << html_escape(r.name) << "</td><td>" << html_escape(r.type) << "</td><td>" << r.width << "</td>";
+        << "\" data-scan=\"" << r.scan << "\" data-inserted=\"" << r.inserted << "\"><td class=\"num\">" << r.id
+        << "</td><td>" << html_breakable(r.name) << "</td><td>" << html_breakable(r.type) << "</td><td class=\"num\">"
+        << r.width << "</td>";
     list_cell(out, r.loaded_from, f.has_access || f.has_paths);
     list_cell(out, r.observed_at, f.has_access || f.has_paths);
     list_cell(out, r.test_inputs, f.has_test_registers);
     list_cell(out, r.test_outputs, f.has_test_registers);
     out << "<td class=\"scan-mark\">" << (r.scan ? "scan" : "") << "</td><td class=\"inserted-mark\">"
-        << html_escape(r.connection) << "</td></tr>\n";
+        << html_breakable(r.connection) << "</td></tr>\n";
   }
-  out << "</tbody></table>\n";
+  out << "</tbody></table></div>\n";
 }
 
 void loops(const tunit_facts& f, std::ostream& out) {
@@ -153,24 +241,27 @@ void loops(const tunit_facts& f, std::ostream& out) {
     return;
   }
   if (f.inserted) {
-    out << "<p>Loop cutting inserted " << f.inserted << " registers (listed in the table above with the wire each "
-        << "sits in). The register loops that now run through them and through no other register: " << f.loops_total
-        << ".</p>\n";
+    out << "<p>Loop cutting inserted " << grouped(f.inserted)
+        << " registers (listed in the table above with the wire each "
+        << "sits in). The register loops that now run through them and through no other register: "
+        << grouped(f.loops_total) << ".</p>\n";
   } else {
-    out << "<p>The scans of the loop cutting find " << f.loops_total
+    out << "<p>The scans of the loop cutting find " << grouped(f.loops_total)
         << " loops that no other register interrupts (register loops along one path, virtual loops chained through "
-           "elements); `loopcut` would insert a register into each.</p>\n";
+           "elements); <code>loopcut</code> would insert a register into each.</p>\n";
   }
   if (f.loops.empty()) return;
-  if (f.loops.size() < f.loops_total) out << "<p class=\"note\">The first " << f.loops.size() << " are listed.</p>\n";
+  if (f.loops.size() < f.loops_total)
+    out << "<p class=\"note\">The first " << grouped(f.loops.size()) << " are listed.</p>\n";
   out << "<input class=\"filter\" data-table=\"loop-table\" placeholder=\"Filter loops\">\n"
-         "<table class=\"sortable\" id=\"loop-table\"><thead><tr><th>"
+         "<div class=\"table-box\"><table class=\"sortable\" id=\"loop-table\"><thead><tr><th>"
       << (f.inserted ? "Broken by" : "Kind") << "</th><th>Register</th><th>Path</th></tr></thead><tbody>\n";
   for (const tloop_row& l : f.loops) {
-    out << "<tr><td>" << html_escape(l.kind) << "</td><td>" << html_escape(l.register_name) << "</td><td>"
-        << html_escape(l.path) << "</td></tr>\n";
+    out << "<tr><td>" << html_breakable(l.kind) << "</td><td>" << html_breakable(l.register_name) << "</td>";
+    path_cell(out, l.path);
+    out << "</tr>\n";
   }
-  out << "</tbody></table>\n";
+  out << "</tbody></table></div>\n";
 }
 
 }  // namespace
