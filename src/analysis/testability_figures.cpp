@@ -1,5 +1,7 @@
 #include "analysis/testability_figures.h"
 
+#include "common/number_text.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -71,7 +73,7 @@ std::string percent_text(tshare s) {
 }
 
 std::string share_text(tshare s) {
-  std::string text = std::to_string(s.n) + " of " + std::to_string(s.of);
+  std::string text = grouped(s.n) + " of " + grouped(s.of);
   if (s.of != 0) text += " (" + percent_text(s) + ")";
   return text;
 }
@@ -218,7 +220,7 @@ ttestability_figures testability_figures(const truua& u, const tsource_names& na
 
 std::string group_words(const truua& u, const tsource_names& names, const tport_group& g) {
   const std::size_t n = g.ports.size();
-  std::string words = std::to_string(n) + (n == 1 ? " port " : " ports ") + cause_words(g.cause) + ": " + g.where;
+  std::string words = grouped(n) + (n == 1 ? " port " : " ports ") + cause_words(g.cause) + ": " + g.where;
   if (n == 1) {
     // A single port: its name, and its element where the place is only a type.
     const tid port = g.ports.front();

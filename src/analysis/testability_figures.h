@@ -30,9 +30,9 @@ struct tshare {
   friend bool operator==(const tshare&, const tshare&) = default;
 };
 
-// "N of M (p %)": p with one decimal, rounded to the nearest, except that
-// it reads 100.0 only when N is M and 0.0 only when N is 0 (99.96 % shows
-// as 99.9 %, 0.04 % as 0.1 %); "0 of 0" without a percentage.
+// "N of M (p %)", N and M with digits grouped by thousands ("1,137"): p with one decimal, rounded to the nearest,
+// except that it reads 100.0 only when N is M and 0.0 only when N is 0 (99.96 % shows as 99.9 %, 0.04 % as 0.1 %); "0
+// of 0" without a percentage.
 std::string share_text(tshare s);
 // p alone, as above ("99.9 %"); "-" for 0 of 0.
 std::string percent_text(tshare s);

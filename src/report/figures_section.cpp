@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "common/number_text.h"
 #include "report/html.h"
 #include "report/unit_facts.h"
 
@@ -24,7 +25,7 @@ std::size_t inserted_registers(const tuua& u) {
 // "+3", "-2", "0".
 std::string count_change(std::size_t before, std::size_t after) {
   if (after == before) return "0";
-  return after > before ? "+" + std::to_string(after - before) : "-" + std::to_string(before - after);
+  return after > before ? "+" + grouped(after - before) : "-" + grouped(before - after);
 }
 
 struct tcompared {
@@ -64,7 +65,7 @@ void figures_section(const truua& u, const tsource_names& names, const ttestabil
     out << "<p class=\"missing\">The model holds no register access (TDR, TRV): ufm analyse computes it.</p>\n";
     return;
   }
-  out << "<table id=\"figures\"><tbody>\n";
+  out << "<div class=\"table-box\"><table id=\"figures\"><tbody>\n";
   share_row(out, "Element inputs fed by a unit input or a register", "I, TDR", f.fed_inputs);
   share_row(out, "Element outputs observed at a unit output or a register", "I, TRV", f.observed_outputs);
   if (f.registers_known) {
@@ -73,14 +74,14 @@ void figures_section(const truua& u, const tsource_names& names, const ttestabil
     share_row(out, "Feeding registers served", "CTDR of ATDR", f.fed_served);
     share_row(out, "Reading registers served", "OTRV of ATRV", f.read_served);
   }
-  out << "</tbody></table>\n";
+  out << "</tbody></table></div>\n";
   if (!f.registers_known)
     out << "<p class=\"missing\">The model holds no test registers (TIR, TOR): ufm analyse finds them.</p>\n";
   if (f.groups.empty()) {
     out << "<p class=\"ok\" id=\"port-groups-none\">Every counted element port is fed and observed.</p>\n";
     return;
   }
-  out << "<p>Ports not testable: " << f.failing_ports << ", in " << f.groups.size()
+  out << "<p>Ports not testable: " << grouped(f.failing_ports) << ", in " << grouped(f.groups.size())
       << (f.groups.size() == 1 ? " group" : " groups") << " by cause and place; the largest first:</p>\n"
       << "<ol id=\"port-groups\">\n";
   const std::size_t shown = std::min(kListedGroups * 2, f.groups.size());
@@ -91,8 +92,8 @@ void figures_section(const truua& u, const tsource_names& names, const ttestabil
   }
   out << "</ol>\n";
   if (shown < f.groups.size()) {
-    out << "<p class=\"note\" id=\"port-groups-more\">And " << f.groups.size() - shown << " more groups (" << rest
-        << (rest == 1 ? " port" : " ports") << ").</p>\n";
+    out << "<p class=\"note\" id=\"port-groups-more\">And " << grouped(f.groups.size() - shown) << " more groups ("
+        << grouped(rest) << (rest == 1 ? " port" : " ports") << ").</p>\n";
   }
 }
 
@@ -103,7 +104,8 @@ void comparison_section(truua& after, truua& before, const std::string& before_f
   out << "<h2 id=\"before-after\">Before and after</h2>\n<p>Compared with the model "
       << html_escape(std::filesystem::path(before_file).filename().string()) << " (unit " << html_escape(before.name)
       << ").</p>\n";
-  out << "<table id=\"comparison\"><thead><tr><th>Figure</th><th>Before</th><th>After</th><th>Change</th></tr>"
+  out << "<div class=\"table-box\"><table "
+         "id=\"comparison\"><thead><tr><th>Figure</th><th>Before</th><th>After</th><th>Change</th></tr>"
          "</thead><tbody>\n";
   std::vector<std::string> lacking;
   for (const tcompared& c : kCompared) {
@@ -121,8 +123,9 @@ void comparison_section(truua& after, truua& before, const std::string& before_f
         << html_escape(share_change_text(fb.*c.share, fa.*c.share)) << "</td></tr>\n";
   }
   if (fa.ports_known && fb.ports_known) {
-    out << "<tr><th>Ports not testable</th><td>" << fb.failing_ports << "</td><td>" << fa.failing_ports << "</td><td>"
-        << count_change(fb.failing_ports, fa.failing_ports) << "</td></tr>\n";
+    out << "<tr><th>Ports not testable</th><td>" << grouped(fb.failing_ports) << "</td><td>"
+        << grouped(fa.failing_ports) << "</td><td>" << count_change(fb.failing_ports, fa.failing_ports)
+        << "</td></tr>\n";
   }
   const struct {
     const char* label;
@@ -137,9 +140,9 @@ void comparison_section(truua& after, truua& before, const std::string& before_f
       {"Scan registers", before.SCAN.size(), after.SCAN.size()},
   };
   for (const auto& c : counts) {
-    out << "<tr><th>" << c.label << "</th><td>" << c.b << "</td><td>" << c.a << "</td><td>" << count_change(c.b, c.a)
-        << "</td></tr>\n";
+    out << "<tr><th>" << c.label << "</th><td>" << grouped(c.b) << "</td><td>" << grouped(c.a) << "</td><td>"
+        << count_change(c.b, c.a) << "</td></tr>\n";
   }
-  out << "</tbody></table>\n";
+  out << "</tbody></table></div>\n";
   for (const std::string& l : lacking) out << "<p class=\"missing\">" << html_escape(l) << "</p>\n";
 }

@@ -23,7 +23,7 @@ TEST(ShareText, RoundsToOneDecimalAndReadsWholeOnlyWhenWhole) {
   for (const tcase& c :
        {tcase{{0, 0}, "0 of 0"}, tcase{{0, 4}, "0 of 4 (0.0 %)"}, tcase{{3, 3}, "3 of 3 (100.0 %)"},
         tcase{{1, 3}, "1 of 3 (33.3 %)"}, tcase{{2, 3}, "2 of 3 (66.7 %)"}, tcase{{1, 16}, "1 of 16 (6.3 %)"},
-        tcase{{9999, 10000}, "9999 of 10000 (99.9 %)"}, tcase{{1, 100000}, "1 of 100000 (0.1 %)"}}) {
+        tcase{{9999, 10000}, "9,999 of 10,000 (99.9 %)"}, tcase{{1, 100000}, "1 of 100,000 (0.1 %)"}}) {
     EXPECT_EQ(share_text(c.s), c.text);
   }
   EXPECT_EQ(percent_text({0, 0}), "-");

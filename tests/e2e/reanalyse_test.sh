@@ -13,10 +13,10 @@ ufm=$bin/ufm
 failed=0
 
 # The cells of the inserted registers' rows: test input and test output
-# registers, one line per row.
+# registers, one line per row (cells of any class).
 inserted_cells() {
   grep '<tr class="[^"]*inserted' "$1" |
-    awk -F'<td>' '{t = $8; o = $9; sub(/<\/td>.*/, "", t); sub(/<\/td>.*/, "", o); print t "|" o}'
+    awk -F'<td>' '{gsub(/<td[^>]*>/, "<td>"); t = $8; o = $9; sub(/<\/td>.*/, "", t); sub(/<\/td>.*/, "", o); print t "|" o}'
 }
 
 # design NAME FILE: import, analyse, analyse again, cut, analyse the cut
