@@ -218,10 +218,14 @@ void registers(const tunit_facts& f, std::ostream& out) {
          "<th>Width</th><th>Loaded from</th><th>Observed at</th><th>Test input registers</th>"
          "<th>Test output registers</th><th>Scan</th><th>Inserted into</th></tr></thead><tbody>\n";
   for (const tregister_row& r : f.registers) {
-    out << "<tr class=\"" << (r.scan ? "scan" : "") << (r.inserted ? "inserted" : "") << "\" data-register=\"" << r.id
-        << "\" data-scan=\"" << r.scan << "\" data-inserted=\"" << r.inserted << "\"><td class=\"num\">" << r.id
-        << "</td><td>" << html_breakable(r.name) << "</td><td>" << html_breakable(r.type) << "</td><td class=\"num\">"
-        << r.width << "</td>";
+    out << "<tr class=\""
+        << (r.scan && r.inserted ? "scan inserted"
+            : r.scan             ? "scan"
+            : r.inserted         ? "inserted"
+                                 : "")
+        << "\" data-register=\"" << r.id << "\" data-scan=\"" << r.scan << "\" data-inserted=\"" << r.inserted
+        << "\"><td class=\"num\">" << r.id << "</td><td>" << html_breakable(r.name) << "</td><td>"
+        << html_breakable(r.type) << "</td><td class=\"num\">" << r.width << "</td>";
     list_cell(out, r.loaded_from, f.has_access || f.has_paths);
     list_cell(out, r.observed_at, f.has_access || f.has_paths);
     list_cell(out, r.test_inputs, f.has_test_registers);
