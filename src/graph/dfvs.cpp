@@ -5,6 +5,7 @@
 
 #include "graph/deadline.h"
 #include "graph/digraph.h"
+#include "graph/ilp_fvs.h"
 #include "graph/sat_fvs.h"
 
 tfvs_result minimum_fvs(int n, const tedges& edges, const tfvs_options& opt) {
@@ -41,7 +42,9 @@ tfvs_result minimum_fvs(int n, const tedges& edges, const tfvs_options& opt) {
     const int m = static_cast<int>(comp.size());
     std::vector<int> start = greedy_fvs(m, inner, std::vector<bool>(comp.size(), false));
     int lower = disjoint_cycles(out_lists(m, inner));
-    texact_fvs part = sat_fvs(m, inner, start, lower, deadline);
+    texact_fvs part = opt.search == tfvs_options::tsearch::sat
+                          ? sat_fvs(m, inner, start, lower, deadline)
+                          : ilp_fvs(m, inner, start, lower, deadline, tilp_limits{opt.ilp_rounds});
     for (int v : part.solution) solution.push_back(comp[static_cast<std::size_t>(v)]);
     res.lower += std::min(part.lower, static_cast<int>(part.solution.size()));
     for (int u : comp) local[static_cast<std::size_t>(u)] = -1;
