@@ -7,7 +7,6 @@
 #include <CbcEventHandler.hpp>
 #include <CbcModel.hpp>
 #include <CglGomory.hpp>
-#include <CglZeroHalf.hpp>
 #include <CoinPackedMatrix.hpp>
 #include <OsiClpSolverInterface.hpp>
 
@@ -156,14 +155,14 @@ texact_fvs ilp_fvs(int n, const tedges& edges, std::vector<int> start, int lower
     model.messageHandler()->setLogLevel(0);
     // Only sets smaller than the best known are of use.
     model.setCutoff(static_cast<double>(best.res.solution.size()) - 0.5);
-    // Gomory and zero-half cuts close most of the gap between the
-    // relaxation and the optimum on these programs (b17: 373 against 381 at
-    // the root, no branching left), where the bare branch and bound needs
-    // tens of thousands of nodes.
+    // Gomory cuts close most of the gap between the relaxation and the
+    // optimum on these programs (b17: 373 against 381 at the root, no
+    // branching left), where the bare branch and bound needs tens of
+    // thousands of nodes.  (Zero-half cuts added nothing measurable, and
+    // their generator keeps its state in globals, unsafe beside a second
+    // search in another thread.)
     CglGomory gomory;
-    CglZeroHalf zero_half;
     model.addCutGenerator(&gomory, -1, "Gomory");
-    model.addCutGenerator(&zero_half, -1, "ZeroHalf");
     tcbc_watch watch(deadline, best);
     model.passInEventHandler(&watch);
     model.initialSolve();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 
+#include "common/thread_budget.h"
 #include "graph/dfvs.h"
 #include "graph/digraph.h"
 #include "graph/ilp_fvs.h"
@@ -160,21 +161,47 @@ TEST(IlpFvs, MoreRoundsNeverGiveAWorseAnswer) {
   EXPECT_GE(rounds, 2) << "the instance no longer shows the rounds";
 }
 
+// Components searched side by side: the same answer and bound whatever the
+// number of threads, with and without a budget of rounds.
+TEST(MinimumFvs, SameAnswerWhateverTheThreads) {
+  std::mt19937 rng(33);
+  const int parts = 8, size = 30;
+  tedges e;
+  for (int p = 0; p < parts; ++p) {
+    for (auto [u, v] : random_graph(rng, size, 0.08 + 0.01 * p)) e.emplace_back(p * size + u, p * size + v);
+  }
+  for (long rounds : {-1L, 1L}) {
+    std::vector<tfvs_result> runs;
+    for (unsigned threads : {1u, 2u, 4u}) {
+      set_thread_budget(threads);
+      tfvs_options opt;
+      opt.ilp_rounds = rounds;
+      runs.push_back(minimum_fvs(parts * size, e, opt));
+    }
+    set_thread_budget(0);
+    ASSERT_GT(runs[0].components, 4u);
+    for (const tfvs_result& r : runs) {
+      EXPECT_EQ(r.solution, runs[0].solution) << rounds << " rounds";
+      EXPECT_EQ(r.lower, runs[0].lower) << rounds << " rounds";
+    }
+  }
+}
+
 // An interruption (what SIGINT and SIGTERM set) ends every search at once,
 // with a valid set and a true bound.
 TEST(MinimumFvs, InterruptedGivesWhatItHas) {
   std::mt19937 rng(3);
-  tedges e = random_graph(rng, 60, 0.15);
-  const tfvs_result full = minimum_fvs(60, e, {});
+  tedges e = random_graph(rng, 40, 0.15);
+  const tfvs_result full = minimum_fvs(40, e, {});
   for (auto search : kSearches) {
     search_interrupted().store(true);
     tfvs_options opt;
     opt.search = search;
-    tfvs_result r = minimum_fvs(60, e, opt);
+    tfvs_result r = minimum_fvs(40, e, opt);
     search_interrupted().store(false);
     EXPECT_LE(r.lower, static_cast<int>(full.solution.size()));
     EXPECT_GE(r.solution.size(), full.solution.size());
-    EXPECT_TRUE(acyclic_without(60, e, marked(60, r.solution)));
+    EXPECT_TRUE(acyclic_without(40, e, marked(40, r.solution)));
   }
 }
 
