@@ -167,7 +167,7 @@ texact_fvs ilp_fvs(int n, const tedges& edges, std::vector<int> start, int lower
     model.passInEventHandler(&watch);
     model.initialSolve();
     best.offer_bound(model.solver()->getObjValue());
-    if (deadline.passed()) break;
+    if (best.res.optimal() || deadline.passed()) break;
     model.branchAndBound();
     if (model.isProvenInfeasible() || (model.isProvenOptimal() && model.bestSolution() == nullptr)) {
       // No set smaller than the best known meets the cycles: it is optimal.
