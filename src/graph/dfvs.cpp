@@ -56,11 +56,14 @@ tfvs_result minimum_fvs(int n, const tedges& edges, const tfvs_options& opt) {
     for (std::size_t k; (k = next.fetch_add(1)) < comps.size();) {
       const std::size_t c = comps.size() - 1 - k;
       const int m = static_cast<int>(comps[c].size());
+      // The relaxation's bound before the greedy start, which takes longer
+      // on a large component: a search stopped early has it as well.
+      const bool ilp = opt.search == tfvs_options::tsearch::ilp;
+      const int relaxed = ilp && !deadline.passed() ? relaxation_bound(m, inner[c]) : 0;
       std::vector<int> start = greedy_fvs(m, inner[c], std::vector<bool>(comps[c].size(), false));
-      int lower = disjoint_cycles(out_lists(m, inner[c]));
-      parts[c] = opt.search == tfvs_options::tsearch::sat
-                     ? sat_fvs(m, inner[c], start, lower, deadline)
-                     : ilp_fvs(m, inner[c], start, lower, deadline, tilp_limits{opt.ilp_rounds});
+      int lower = std::max(relaxed, disjoint_cycles(out_lists(m, inner[c])));
+      parts[c] = ilp ? ilp_fvs(m, inner[c], start, lower, deadline, tilp_limits{opt.ilp_rounds})
+                     : sat_fvs(m, inner[c], start, lower, deadline);
     }
   });
   for (std::size_t c = 0; c < comps.size(); ++c) {

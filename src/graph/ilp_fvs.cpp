@@ -113,7 +113,39 @@ std::vector<std::vector<int>> two_way_cliques(const std::vector<std::vector<int>
   return cliques;
 }
 
+// The program over `cycles` ("at least one taken") and `cliques` ("all but
+// one taken"), with 0/1 variables.
+void load_program(OsiClpSolverInterface& lp, int n, const std::vector<std::vector<int>>& cycles,
+                  const std::vector<std::vector<int>>& cliques) {
+  CoinPackedMatrix rows(false, 0, 0);
+  rows.setDimensions(0, n);
+  std::vector<double> row_lower;
+  for (const auto* group : {&cycles, &cliques}) {
+    for (const auto& c : *group) {
+      std::vector<double> ones(c.size(), 1.0);
+      rows.appendRow(static_cast<int>(c.size()), c.data(), ones.data());
+      row_lower.push_back(group == &cycles ? 1.0 : static_cast<double>(c.size() - 1));
+    }
+  }
+  const std::vector<double> col_lower(static_cast<std::size_t>(n), 0.0), col_upper(static_cast<std::size_t>(n), 1.0),
+      objective(static_cast<std::size_t>(n), 1.0), row_upper(row_lower.size(), COIN_DBL_MAX);
+  lp.messageHandler()->setLogLevel(0);
+  lp.loadProblem(rows, col_lower.data(), col_upper.data(), objective.data(), row_lower.data(), row_upper.data());
+  for (int v = 0; v < n; ++v) lp.setInteger(v);
+}
+
 }  // namespace
+
+int relaxation_bound(int n, const tedges& edges) {
+  if (n == 0) return 0;
+  const auto out = out_lists(n, edges);
+  const std::vector<bool> none(static_cast<std::size_t>(n), false);
+  OsiClpSolverInterface lp;
+  load_program(lp, n, shortest_cycles_everywhere(out, none), two_way_cliques(out));
+  lp.initialSolve();
+  if (!lp.isProvenOptimal()) return 0;
+  return std::max(0, static_cast<int>(std::ceil(lp.getObjValue() - 1e-6)));
+}
 
 texact_fvs ilp_fvs(int n, const tedges& edges, std::vector<int> start, int lower, const tdeadline& deadline,
                    const tilp_limits& limits) {
@@ -131,25 +163,8 @@ texact_fvs ilp_fvs(int n, const tedges& edges, std::vector<int> start, int lower
 
   for (long round = 0; !best.res.optimal(); ++round) {
     if (deadline.passed() || (limits.rounds >= 0 && round >= limits.rounds)) break;
-    // The program over the cycles known: rows "sum of the cycle's x >= 1".
-    CoinPackedMatrix rows(false, 0, 0);
-    rows.setDimensions(0, n);
-    for (const auto& c : cycles) {
-      std::vector<double> ones(c.size(), 1.0);
-      rows.appendRow(static_cast<int>(c.size()), c.data(), ones.data());
-    }
-    std::vector<double> row_lower(cycles.size(), 1.0);
-    for (const auto& k : cliques) {
-      std::vector<double> ones(k.size(), 1.0);
-      rows.appendRow(static_cast<int>(k.size()), k.data(), ones.data());
-      row_lower.push_back(static_cast<double>(k.size() - 1));
-    }
-    const std::vector<double> col_lower(static_cast<std::size_t>(n), 0.0), col_upper(static_cast<std::size_t>(n), 1.0),
-        objective(static_cast<std::size_t>(n), 1.0), row_upper(row_lower.size(), COIN_DBL_MAX);
     OsiClpSolverInterface lp;
-    lp.messageHandler()->setLogLevel(0);
-    lp.loadProblem(rows, col_lower.data(), col_upper.data(), objective.data(), row_lower.data(), row_upper.data());
-    for (int v = 0; v < n; ++v) lp.setInteger(v);
+    load_program(lp, n, cycles, cliques);
     CbcModel model(lp);
     model.setLogLevel(0);
     model.messageHandler()->setLogLevel(0);

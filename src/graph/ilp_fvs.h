@@ -31,6 +31,10 @@ struct tilp_limits {
   long rounds = -1;
 };
 
+// The lower bound of the first round's linear relaxation, rounded up: what a
+// search that stops before its first round can still say.
+int relaxation_bound(int n, const tedges& edges);
+
 // `start` is a feedback vertex set of the graph (vertices 0..n-1, no
 // self-loops), `lower` a known lower bound.  Stops at `deadline` (or after
 // the rounds allowed) with the best solution and bound found.
