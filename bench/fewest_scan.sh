@@ -4,12 +4,13 @@
 # table row per circuit.  Skips cleanly (status 77) when the designs are
 # absent; status 1 when a circuit fails a step.
 #   bench/fewest_scan.sh [WORK_DIR] [BIN_DIR] [TIME_LIMIT]
+# The designs are looked for in ../shared, or in $UFM_SHARED.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 work=${1:-/tmp/ufm-fewest-scan}
 bin=$(cd "${2:-$PWD/build/bin}" && pwd)
 limit=${3:-0}
-shared=$PWD/../shared
+shared=${UFM_SHARED:-$PWD/../shared}
 if [ ! -d "$shared/iscas89" ] && [ ! -d "$shared/itc99-gate" ]; then
   echo "fewest_scan: no designs in $shared, skipped"
   exit 77

@@ -1,9 +1,11 @@
 #include "commands/fewest_scan.h"
 
+#include <csignal>
 #include <iomanip>
 #include <sstream>
 
 #include "common/timing.h"
+#include "graph/deadline.h"
 #include "import/dbwriter.h"
 
 namespace {
@@ -11,6 +13,43 @@ namespace {
 bool ends_with(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
+
+volatile std::sig_atomic_t caught_signal = 0;
+
+extern "C" void on_stop_signal(int signo) {
+  caught_signal = signo;
+  search_interrupted().store(true, std::memory_order_relaxed);
+}
+
+// While it lives, SIGINT and SIGTERM end the search (which then gives its
+// best answer and bound) instead of the process; a second signal, with the
+// default action restored, ends the process.
+class tstop_signals {
+ public:
+  tstop_signals() {
+    caught_signal = 0;
+    search_interrupted().store(false);
+    struct sigaction act {};
+    act.sa_handler = on_stop_signal;
+    sigemptyset(&act.sa_mask);
+    act.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &act, &old_int_);
+    sigaction(SIGTERM, &act, &old_term_);
+  }
+  tstop_signals(const tstop_signals&) = delete;
+  tstop_signals& operator=(const tstop_signals&) = delete;
+  ~tstop_signals() {
+    sigaction(SIGINT, &old_int_, nullptr);
+    sigaction(SIGTERM, &old_term_, nullptr);
+    search_interrupted().store(false);
+  }
+  // The signal that came, 0 for none.
+  int caught() const { return caught_signal; }
+
+ private:
+  struct sigaction old_int_ {
+  }, old_term_{};
+};
 
 }  // namespace
 
@@ -73,17 +112,21 @@ int run_scan(const std::string& input, const std::string& self_loops, double tim
     err << "ERROR: --self-loops takes keep or break\n";
     return 1;
   }
+  const tstop_signals signals;
   const tstopwatch load_time;
   truua u;
   if (load_unit(input, u, err) != ERR_OK) return 2;
   const double load_seconds = load_time.seconds();
   tfewest_scan s = fewest_scan(u, self_loops == "keep", time_limit);
+  // Interrupted, the search has given what it has: the usual lines, then the
+  // status of the signal.
+  const int stopped = signals.caught() == 0 ? 0 : 128 + signals.caught();
   out << scan_headline(s) << "\n";
   for (tid r : s.chosen) {
     auto name = u.ELN.find(r);
     out << "  " << r << " " << (name == u.ELN.end() ? "" : name->second) << "\n";
   }
-  if (quiet) return 0;
+  if (quiet) return stopped;
   const tfvs_result& f = s.fvs;
   out << "register graph: " << s.graph.registers.size() << " registers, " << s.graph.edges.size() << " edges, "
       << s.graph.self_loops() << " self-loops; kernel: " << f.kernel_vertices << " registers, " << f.kernel_edges
@@ -91,5 +134,5 @@ int run_scan(const std::string& input, const std::string& self_loops, double tim
       << " forced\n";
   out << std::fixed << std::setprecision(3) << "time: load " << load_seconds << " s, graph " << s.graph_seconds
       << " s, search " << s.search_seconds << " s\n";
-  return 0;
+  return stopped;
 }

@@ -37,7 +37,9 @@ std::string scan_headline(const tfewest_scan& s);
 
 // `ufm scan`: the headline, one line per chosen register (number and name),
 // the sizes of the graph and of its kernel, and the times; `quiet`, the
-// headline and the registers only.  Returns the exit status: 0, 1 for a
-// wrong option, 2 when the input cannot be read.
+// headline and the registers only.  SIGINT or SIGTERM ends the search: the
+// best set and bound found are printed as usual ("best found, at least L").
+// Returns the exit status: 0, 1 for a wrong option, 2 when the input cannot
+// be read, 128 + the signal's number (130, 143) when a signal stopped it.
 int run_scan(const std::string& input, const std::string& self_loops, double time_limit, bool quiet, std::ostream& out,
              std::ostream& err);

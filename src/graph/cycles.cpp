@@ -1,6 +1,7 @@
 #include "graph/cycles.h"
 
 #include <algorithm>
+#include <set>
 
 #include "graph/digraph.h"
 #include "graph/reductions.h"
@@ -73,6 +74,22 @@ std::vector<std::vector<int>> short_cycles(const std::vector<std::vector<int>>& 
     std::vector<int> c = shortest_cycle_through(out, removed, v, parent, seen, v);
     for (int x : c) covered[static_cast<std::size_t>(x)] = true;
     if (!c.empty()) cycles.push_back(std::move(c));
+  }
+  return cycles;
+}
+
+std::vector<std::vector<int>> shortest_cycles_everywhere(const std::vector<std::vector<int>>& out,
+                                                         const std::vector<bool>& removed) {
+  const int n = static_cast<int>(out.size());
+  std::vector<std::vector<int>> cycles;
+  std::set<std::vector<int>> known;
+  std::vector<int> parent(static_cast<std::size_t>(n), -1), seen(static_cast<std::size_t>(n), -1);
+  for (int v = 0; v < n; ++v) {
+    if (removed[static_cast<std::size_t>(v)]) continue;
+    std::vector<int> c = shortest_cycle_through(out, removed, v, parent, seen, v);
+    if (c.empty()) continue;
+    std::sort(c.begin(), c.end());
+    if (known.insert(c).second) cycles.push_back(std::move(c));
   }
   return cycles;
 }

@@ -16,6 +16,12 @@ std::vector<std::vector<int>> out_lists(int n, const tedges& edges);
 std::vector<std::vector<int>> short_cycles(const std::vector<std::vector<int>>& out, const std::vector<bool>& removed,
                                            std::size_t at_most = static_cast<std::size_t>(-1));
 
+// For every vertex on a cycle of the graph without `removed`, the shortest
+// cycle through it, each cycle once (as its vertices, ascending), in the
+// order of their first vertex found.  O(n (n + m)).
+std::vector<std::vector<int>> shortest_cycles_everywhere(const std::vector<std::vector<int>>& out,
+                                                         const std::vector<bool>& removed);
+
 // A feedback vertex set found greedily: the reductions, then the vertex with
 // the greatest product of in- and out-degree, again and again; vertices of
 // the result whose return would close no cycle are given back.  O(n (n + m))

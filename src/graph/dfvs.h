@@ -4,7 +4,7 @@
 // The reductions (graph/reductions.h) shrink the graph to its kernel and
 // force some vertices; the kernel splits into strong components, each
 // solved on its own: a greedy solution and a cycle packing first, then the
-// exact SAT search (graph/sat_fvs.h) until the deadline.  The answer is
+// exact search (graph/ilp_fvs.h, or graph/sat_fvs.h) until the deadline.  The answer is
 // checked: the graph without it has no cycle.
 //
 //   tfvs_options opt;
@@ -24,6 +24,12 @@ struct tfvs_options {
   bool keep_self_loops = false;
   // Seconds for the whole search, 0 for no limit.
   double time_limit = 0;
+  // The exact search per component: the integer program (graph/ilp_fvs.h)
+  // or incremental SAT (graph/sat_fvs.h).
+  enum class tsearch { ilp, sat } search = tsearch::ilp;
+  // Rounds of the integer program per component, below 0 for no limit: a
+  // limit that, unlike the time, makes a stopped search reproducible.
+  long ilp_rounds = -1;
 };
 
 struct tfvs_result {

@@ -25,9 +25,16 @@ class treducer {
     queued_[static_cast<std::size_t>(v)] = true;
     queue_.push_back(v);
   }
+  // In ascending order, as everywhere here: the hash sets' order changes
+  // from run to run, and the rules' results must not.
   void push_neighbours(int v) {
-    for (int w : g_.out(v)) push(w);
-    for (int w : g_.in(v)) push(w);
+    for (int w : sorted(g_.out(v))) push(w);
+    for (int w : sorted(g_.in(v))) push(w);
+  }
+  static std::vector<int> sorted(const tdigraph::tvertices& s) {
+    std::vector<int> v(s.begin(), s.end());
+    std::sort(v.begin(), v.end());
+    return v;
   }
   void drop(int v) {
     push_neighbours(v);
@@ -52,14 +59,14 @@ class treducer {
         drop(v);
       } else if (g_.in(v).size() == 1) {
         int u = *g_.in(v).begin();
-        std::vector<int> succ(g_.out(v).begin(), g_.out(v).end());
+        std::vector<int> succ = sorted(g_.out(v));
         ++counts_.merged;
         drop(v);
         for (int w : succ) g_.add_edge(u, w);
         push(u);
       } else if (g_.out(v).size() == 1) {
         int w = *g_.out(v).begin();
-        std::vector<int> pred(g_.in(v).begin(), g_.in(v).end());
+        std::vector<int> pred = sorted(g_.in(v));
         ++counts_.merged;
         drop(v);
         for (int u : pred) g_.add_edge(u, w);
@@ -85,7 +92,7 @@ class treducer {
     }
     int removed = 0;
     for (int u : oneway.vertices()) {
-      for (int v : oneway.out(u)) {
+      for (int v : sorted(oneway.out(u))) {
         if (comp[static_cast<std::size_t>(u)] != comp[static_cast<std::size_t>(v)]) {
           g_.remove_edge(u, v);
           push(u);
@@ -136,8 +143,7 @@ class treducer {
     int removed = 0;
     for (int u : g_.vertices()) {
       if (!g_.alive(u)) continue;
-      std::vector<int> succ(g_.out(u).begin(), g_.out(u).end());
-      for (int v : succ) {
+      for (int v : sorted(g_.out(u))) {
         if (v == u || g_.has_edge(v, u)) continue;
         if (subset_oneway_preds(u, v) || subset_oneway_succs(v, u)) {
           g_.remove_edge(u, v);

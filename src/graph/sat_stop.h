@@ -1,4 +1,5 @@
-// Ends a SAT call of CaDiCaL when a deadline has passed.
+// Ends a SAT call of CaDiCaL when a deadline has passed or the process is
+// interrupted.
 #pragma once
 
 #include <cadical.hpp>
