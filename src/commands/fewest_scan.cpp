@@ -1,5 +1,7 @@
 #include "commands/fewest_scan.h"
 
+#include "names/source_names.h"
+
 #include <iomanip>
 #include <sstream>
 
@@ -78,10 +80,9 @@ int run_scan(const std::string& input, const std::string& self_loops, double tim
   const double load_seconds = load_time.seconds();
   tfewest_scan s = fewest_scan(u, self_loops == "keep", time_limit);
   out << scan_headline(s) << "\n";
-  for (tid r : s.chosen) {
-    auto name = u.ELN.find(r);
-    out << "  " << r << " " << (name == u.ELN.end() ? "" : name->second) << "\n";
-  }
+  // A model's names are beside it (X.names), a database's at PREFIX.names.
+  const tsource_names names = load_names_beside(input, err);
+  for (tid r : s.chosen) out << "  " << r << " " << element_words(u, names, r) << "\n";
   if (quiet) return 0;
   const tfvs_result& f = s.fvs;
   out << "register graph: " << s.graph.registers.size() << " registers, " << s.graph.edges.size() << " edges, "

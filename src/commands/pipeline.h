@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "analysis/ruua.h"
+#include "names/source_names.h"
 
 struct tanalyse_options {
   std::string prefix;      // the circuit database PREFIX.prv, .brn, .spj, .spi
@@ -77,5 +78,6 @@ bool holds_unmatched(const tmi::value_type& entry);
 terr write_model(truua& uua, const std::string& fname, std::ostream& err, std::size_t& left_out, bool list = true);
 
 // The summary of an analysis that ran up to and including stage `last`
-// (an index into analyse_stages()).
-void print_summary(truua& uua, std::size_t last, std::ostream& out);
+// (an index into analyse_stages()), naming elements and ports as `names`
+// has them where it does.
+void print_summary(truua& uua, std::size_t last, std::ostream& out, const tsource_names& names = {});

@@ -198,6 +198,36 @@ std::string port_label(const tuua& u, const tsource_names& names, tid port) {
   return model_name(u.GN, port, "port");
 }
 
+std::string element_words(const tuua& u, const tsource_names& names, tid element) {
+  if (const tsource_entry* e = names.element(element); e != nullptr && !e->name.empty()) {
+    return element_label(u, names, element);
+  }
+  const auto it = u.ELN.find(element);
+  return it == u.ELN.end() ? "" : it->second;
+}
+
+std::string port_words(const tuua& u, const tsource_names& names, tid port) {
+  const auto it = u.GN.find(port);
+  const std::string model = it == u.GN.end() ? "" : it->second;
+  const tsource_entry* e = names.port(port);
+  if (e == nullptr) return model;
+  const std::string label = port_label(u, names, port);
+  if (model.empty()) return label;
+  return label == model ? model : model + ", " + label;
+}
+
+tpicture_labels picture_labels(const tuua& u, const tsource_names& names) {
+  tpicture_labels labels;
+  if (names.empty()) return labels;
+  labels.element = [&u, &names](tid el) { return element_words(u, names, el); };
+  labels.port = [&u, &names](tid p) {
+    if (names.port(p) != nullptr) return port_label(u, names, p);
+    const auto it = u.GN.find(p);
+    return it == u.GN.end() ? std::string() : it->second;
+  };
+  return labels;
+}
+
 std::string names_file_for(const std::string& model_or_prefix) {
   const std::string ext = ".ufm";
   const std::string& s = model_or_prefix;
@@ -274,4 +304,21 @@ tsource_names load_names_beside(const std::string& model, std::ostream& err) {
     err << "WARNING: " << why << "; the model's names are shown instead\n";
   }
   return names;
+}
+
+bool carry_source_names(const std::string& from, const std::string& to, std::string& why) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::equivalent(from, to, ec)) return true;
+  if (!fs::exists(from, ec)) {
+    if (fs::is_regular_file(to, ec) && !fs::remove(to, ec)) {
+      why = "cannot remove the names file " + to + " of an earlier run: " + ec.message();
+      return false;
+    }
+    return true;
+  }
+  clear_system_error();
+  if (copy_file_safely(from, to)) return true;
+  why = "cannot copy " + from + " to " + to + system_reason_with_path();
+  return false;
 }

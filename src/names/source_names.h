@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "model/picture.h"
 #include "model/uua.h"
 
 // What the design says about one element or port.  Every field may be
@@ -65,6 +66,19 @@ std::string element_label(const tuua& u, const tsource_names& names, tid element
 // else its name in the model (GN), else "port N".
 std::string port_label(const tuua& u, const tsource_names& names, tid port);
 
+// What follows an element's or a port's number in a message or a table,
+// inside the parentheses: for an element its label where the design is
+// known, else its name in the model ("inc at counter.v:5", "inc"); for a
+// port its name in the model and, where the design tells more, its label
+// ("B, state[2]", "B").  "" when nothing is known.
+std::string element_words(const tuua& u, const tsource_names& names, tid element);
+std::string port_words(const tuua& u, const tsource_names& names, tid port);
+
+// The node words of a picture (model/picture.h) from `names`: elements by
+// element_words, unit ports by their labels; no functions when `names` is
+// empty.  Both must outlive the result.
+tpicture_labels picture_labels(const tuua& u, const tsource_names& names);
+
 // The names file PREFIX.names beside a circuit database (and OUT.names
 // beside a model OUT.ufm): a header line "ufm-names 1", then one line per
 // element ("E") and per port ("P") with six fields separated by tabs:
@@ -93,6 +107,12 @@ enum class tnames_read { ok, absent, bad };
 // callers then use the model's names); bad with "PATH: line N: what" (or
 // the system's reason) in `why` for anything else that is not a names file.
 tnames_read read_source_names(const std::string& path, tsource_names& names, std::string& why);
+
+// Puts the names file `from` beside an output as `to`: a copy through a
+// safe output when `from` exists; when it does not, an old `to` is removed,
+// so that no names of another unit are left beside the output.  Nothing is
+// done when both are the same file.  False with the reason in `why`.
+bool carry_source_names(const std::string& from, const std::string& to, std::string& why);
 
 // The names beside the model file `model` (names_file_for), empty when the
 // file is absent.  A names file that cannot be read is reported on `err`

@@ -48,7 +48,7 @@ void missing(std::ostream& out, const std::string& what) {
   out << "<p class=\"missing\">" << html_escape(what) << "</p>\n";
 }
 
-void glance(truua& u, const tunit_facts& f, std::ostream& out) {
+void glance(truua& u, const tunit_facts& f, const tsource_names& names, std::ostream& out) {
   out << "<h2 id=\"glance\">At a glance</h2>\n<div class=\"facts\">\n";
   fact(out, "elements", u.E.size());
   fact(out, "registers", u.R.size(), f.inserted ? " <small>(" + std::to_string(f.inserted) + " inserted)</small>" : "");
@@ -62,7 +62,7 @@ void glance(truua& u, const tunit_facts& f, std::ostream& out) {
 
   const tcheck_report r = check_model(u);
   std::ostringstream words;
-  print_check_report(u, r, words);
+  print_check_report(u, r, words, names);
   out << "<h3>Consistency check</h3>\n<p class=\"" << (r.passed() ? "ok" : "bad") << "\" id=\"check-verdict\">"
       << (r.passed() ? "The check passes." : "The check fails.") << "</p>\n<ul>";
   std::istringstream lines(words.str());
@@ -72,7 +72,7 @@ void glance(truua& u, const tunit_facts& f, std::ostream& out) {
     missing(out, "The model holds no register access (TDR, TRV): `ufm analyse` computes it.");
     return;
   }
-  const std::string verdict = testability_words(u);
+  const std::string verdict = testability_words(u, names);
   const bool yes = verdict.rfind("yes", 0) == 0;
   out << "<p class=\"" << (yes ? "ok" : "bad") << "\" id=\"testable\">Testable: " << html_escape(verdict) << ".</p>\n";
   if (!yes) {
@@ -83,7 +83,7 @@ void glance(truua& u, const tunit_facts& f, std::ostream& out) {
   }
 }
 
-void pictures(truua& u, std::ostream& out) {
+void pictures(truua& u, const tsource_names& names, std::ostream& out) {
   out << "<h2 id=\"pictures\">Pictures</h2>\n<p class=\"legend\">"
          "<span><i class=\"swatch\" style=\"background:#fff\"></i>element (registers as boxes)</span>"
          "<span><i class=\"swatch\" style=\"background:#9fd3f5\"></i>scan register</span>"
@@ -96,7 +96,7 @@ void pictures(truua& u, std::ostream& out) {
     missing(out, "The unit has " + std::to_string(g.registers.size()) + " registers: too many to draw.");
   } else {
     std::ostringstream dot;
-    write_register_dot(u, g, dot);
+    write_register_dot(u, g, dot, names);
     const std::string svg = render_svg(dot.str(), why);
     if (svg.empty()) {
       missing(out, "No picture: " + why);
@@ -110,7 +110,7 @@ void pictures(truua& u, std::ostream& out) {
         << ": the drawing shows one node per element type, with the number of wires between types.</p>\n";
   }
   std::ostringstream dot;
-  write_dot(u, dot, kElementDetail);
+  write_dot(u, dot, kElementDetail, picture_labels(u, names));
   const std::string svg = render_svg(dot.str(), why);
   if (svg.empty()) {
     missing(out, "No picture: " + why);
@@ -172,19 +172,19 @@ void loops(const tunit_facts& f, std::ostream& out) {
 
 }  // namespace
 
-void write_report(truua& u, const std::string& model_file, std::ostream& out) {
+void write_report(truua& u, const std::string& model_file, std::ostream& out, const tsource_names& names) {
   if (u.IPSI.empty()) {
     for (const auto& [el, ports] : u.PSI) {
       for (tid p : ports) u.IPSI[p] = el;
     }
   }
-  const tunit_facts f = gather_facts(u);
+  const tunit_facts f = gather_facts(u, 500, names);
   out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Testability of "
       << html_escape(u.name) << "</title>\n<style>" << kReportStyle << "</style>\n</head>\n<body>\n"
       << "<h1>Testability of <span id=\"unit-name\">" << html_escape(u.name) << "</span></h1>\n<p class=\"sub\">Model "
       << html_escape(std::filesystem::path(model_file).filename().string()) << "; made by ufm report.</p>\n";
-  glance(u, f, out);
-  pictures(u, out);
+  glance(u, f, names, out);
+  pictures(u, names, out);
   registers(f, out);
   loops(f, out);
   out << "<script>" << kReportScript << "</script>\n</body>\n</html>\n";
@@ -211,7 +211,7 @@ int run_report(const std::string& model_file, const std::string& output, std::os
   }
   errno = 0;  // what a failed write of the page leaves is its reason
   std::ofstream page(file.path(), std::ios::binary);
-  write_report(u, model_file, page);
+  write_report(u, model_file, page, load_names_beside(model_file, err));
   page.close();
   if (!page) {
     note_system_error(errno);

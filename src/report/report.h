@@ -10,16 +10,19 @@
 #include <string>
 
 #include "analysis/ruua.h"
+#include "names/source_names.h"
 
-// The report of the model `u` (loaded from `model_file`) on `out`.  The
-// loop scans run on `u` when it has paths.
-void write_report(truua& u, const std::string& model_file, std::ostream& out);
+// The report of the model `u` (loaded from `model_file`) on `out`, naming
+// elements and ports as `names` has them where it does.  The loop scans run
+// on `u` when it has paths.
+void write_report(truua& u, const std::string& model_file, std::ostream& out, const tsource_names& names = {});
 
 // The report's file for a model: the model's name with ".html".
 std::string default_report_name(const std::string& model_file);
 
 // Loads `model_file` and writes its report to `output` (default: the name
 // above), replacing an old file only once the new one is complete.  Prints
-// the file written and the time on `out`.  0, or 2 when the model cannot be
+// the file written and the time on `out`.  The names beside the model
+// (names_file_for) are used where the file is there.  0, or 2 when the model cannot be
 // read or the report cannot be written (the error on `err`).
 int run_report(const std::string& model_file, const std::string& output, std::ostream& out, std::ostream& err);
