@@ -251,7 +251,7 @@ terr run_analyse(truua& uua, const tanalyse_options& opt, std::ostream& result, 
       return ERR_CREATE;
     }
     step.done() << '\n';
-  } else if (!carry_source_names(names_in, names_file_for(opt.output), why)) {
+  } else if (!carry_source_names(names_in, names_file_for(opt.output), why, false)) {
     err << "ERROR: " << why << "\n";
     return ERR_CREATE;
   }

@@ -306,11 +306,11 @@ tsource_names load_names_beside(const std::string& model, std::ostream& err) {
   return names;
 }
 
-bool carry_source_names(const std::string& from, const std::string& to, std::string& why) {
+bool carry_source_names(const std::string& from, const std::string& to, std::string& why, bool usable) {
   namespace fs = std::filesystem;
   std::error_code ec;
   if (fs::equivalent(from, to, ec)) return true;
-  if (!fs::exists(from, ec)) {
+  if (!usable || !fs::exists(from, ec)) {
     if (fs::is_regular_file(to, ec) && !fs::remove(to, ec)) {
       why = "cannot remove the names file " + to + " of an earlier run: " + ec.message();
       return false;

@@ -109,10 +109,11 @@ enum class tnames_read { ok, absent, bad };
 tnames_read read_source_names(const std::string& path, tsource_names& names, std::string& why);
 
 // Puts the names file `from` beside an output as `to`: a copy through a
-// safe output when `from` exists; when it does not, an old `to` is removed,
-// so that no names of another unit are left beside the output.  Nothing is
-// done when both are the same file.  False with the reason in `why`.
-bool carry_source_names(const std::string& from, const std::string& to, std::string& why);
+// safe output when `from` exists; when it does not, or `usable` says it
+// cannot be read, an old `to` is removed, so that no names of another unit
+// are left beside the output.  Nothing is done when both are the same
+// file.  False with the reason in `why`.
+bool carry_source_names(const std::string& from, const std::string& to, std::string& why, bool usable = true);
 
 // The names beside the model file `model` (names_file_for), empty when the
 // file is absent.  A names file that cannot be read is reported on `err`

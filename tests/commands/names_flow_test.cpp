@@ -129,6 +129,13 @@ TEST(NamesFlow, AnalyseCarriesTheNamesAndRemovesOnesOfAnotherUnit) {
   fs::remove(d + "/loop.names");
   ASSERT_EQ(ufm("analyse", {d + "/loop", "-o", d + "/x.ufm", "-q"}).rc, 0);
   EXPECT_FALSE(fs::exists(d + "/x.names"));
+  // A names file that cannot be read is not passed on: a warning, no copy.
+  std::ofstream(d + "/x.names") << "ufm-names 1\n";
+  std::ofstream(d + "/loop.names") << "not names\n";
+  tresult a = ufm("analyse", {d + "/loop", "-o", d + "/x.ufm"});
+  ASSERT_EQ(a.rc, 0) << a.err;
+  EXPECT_NE(a.err.find("loop.names: line 1: expected the header"), std::string::npos) << a.err;
+  EXPECT_FALSE(fs::exists(d + "/x.names"));
 }
 
 TEST(NamesFlow, VerilogSourceLinesInTheSummaryAndTheReport) {
