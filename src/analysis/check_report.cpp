@@ -4,17 +4,17 @@
 
 namespace {
 
-std::string port_words(const tuua& uua, tid port) {
-  auto it = uua.GN.find(port);
-  return "port " + std::to_string(port) + (it == uua.GN.end() ? " (no name)" : " (" + it->second + ")");
+std::string named_port(const tuua& uua, const tsource_names& names, tid port) {
+  const std::string words = port_words(uua, names, port);
+  return "port " + std::to_string(port) + (words.empty() ? " (no name)" : " (" + words + ")");
 }
 
-std::string owned_port_words(const truua& u, tid port) {
+std::string owned_port_words(const truua& u, const tsource_names& names, tid port) {
   std::string words = "port " + std::to_string(port);
-  if (const auto name = u.GN.find(port); name != u.GN.end()) words += " (" + name->second + ")";
+  if (const std::string name = port_words(u, names, port); !name.empty()) words += " (" + name + ")";
   if (const auto owner = u.IPSI.find(port); owner != u.IPSI.end()) {
     words += " of element " + std::to_string(owner->second);
-    if (const auto el = u.ELN.find(owner->second); el != u.ELN.end()) words += " (" + el->second + ")";
+    if (const std::string el = element_words(u, names, owner->second); !el.empty()) words += " (" + el + ")";
   }
   return words;
 }
@@ -36,7 +36,7 @@ tcheck_report check_model(const tuua& uua) {
   return r;
 }
 
-void print_check_report(const tuua& uua, const tcheck_report& r, std::ostream& out) {
+void print_check_report(const tuua& uua, const tcheck_report& r, std::ostream& out, const tsource_names& names) {
   out << "validity: "
       << (r.validity == ERR_OK ? "the model has inputs, outputs, connections, registers and "
                                  "valid identifiers"
@@ -44,18 +44,19 @@ void print_check_report(const tuua& uua, const tcheck_report& r, std::ostream& o
       << '\n';
   out << "inputs: "
       << (r.unbound_input == 0 ? "every element input is driven"
-                               : port_words(uua, r.unbound_input) + " is an element input that nothing drives")
+                               : named_port(uua, names, r.unbound_input) + " is an element input that nothing drives")
       << '\n';
   out << "outputs: "
-      << (r.unbound_output == 0 ? "every element output drives a port"
-                                : port_words(uua, r.unbound_output) + " is an element output that drives nothing")
+      << (r.unbound_output == 0
+              ? "every element output drives a port"
+              : named_port(uua, names, r.unbound_output) + " is an element output that drives nothing")
       << '\n';
 }
 
-std::string testability_words(truua& uua) {
+std::string testability_words(truua& uua, const tsource_names& names) {
   const tid port = uua.check_testable();
   if (port == 0) return "yes, every port of a non-register element is fed and observed";
-  return "no, " + owned_port_words(uua, port) +
+  return "no, " + owned_port_words(uua, names, port) +
          (unfed_input(uua, port) ? " is fed by no primary input and no register"
                                  : " reaches no primary output and no register");
 }

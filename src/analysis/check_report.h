@@ -8,6 +8,7 @@
 #include <string>
 
 #include "analysis/ruua.h"
+#include "names/source_names.h"
 
 // The results of the three checks of one model.
 struct tcheck_report {
@@ -20,10 +21,13 @@ struct tcheck_report {
 
 tcheck_report check_model(const tuua& uua);
 
-// One line per check, naming a port by its number and name.
-void print_check_report(const tuua& uua, const tcheck_report& r, std::ostream& out);
+// One line per check, naming a port by its number and name (with its
+// signal where `names` has it: port_words).
+void print_check_report(const tuua& uua, const tcheck_report& r, std::ostream& out, const tsource_names& names = {});
 
 // The verdict of the testability check in words: "yes, ..." or "no, port
 // 21 (B) of element 2 (inc) is fed by no primary input and no register".
-// Needs IPSI, I, TDR and TRV.
-std::string testability_words(truua& uua);
+// Needs IPSI, I, TDR and TRV.  With `names`, the port and the element are
+// named as the design has them: "port 21 (B, state[2]) of element 2 (inc at
+// counter.v:5)".
+std::string testability_words(truua& uua, const tsource_names& names = {});

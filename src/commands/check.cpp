@@ -22,7 +22,7 @@ int run_check(const std::string& fname, std::ostream& out, std::ostream& err) {
       << ", registers: " << uua.R.size() << ", element ports: " << uua.P.size() << ", connections: " << uua.C.size()
       << '\n';
   tcheck_report r = check_model(uua);
-  print_check_report(uua, r, out);
+  print_check_report(uua, r, out, load_names_beside(fname, err));
   out << (r.passed() ? "passed" : "FAILED") << '\n';
   return r.passed() ? kCheckPassed : kCheckFailed;
 }

@@ -10,6 +10,7 @@
 #include "common/timing.h"
 #include "cut/cut_run.h"
 #include "loops/cutting.h"
+#include "names/source_names.h"
 
 namespace {
 
@@ -52,6 +53,16 @@ class terror_texts : public std::streambuf {
   std::size_t matched_ = 0;
 };
 
+// The names beside the model go beside the cut model (the registers the
+// cutting inserts have none); false with the error on `err`.
+bool carry_names(const tcut_options& o, std::ostream& err) {
+  const std::string output = o.output.empty() ? output_name(o.model) : o.output;
+  std::string why;
+  if (carry_source_names(names_file_for(o.model), names_file_for(output), why)) return true;
+  err << "ERROR: " << why << '\n';
+  return false;
+}
+
 class tcut_command : public tcommand {
  public:
   const char* name() const override { return "cut"; }
@@ -83,6 +94,7 @@ class tcut_command : public tcommand {
       int rc = cut_run(model, opt_, transcript, last);
       errors.finish();
       if (rc != 0 && !format_place().empty()) err << format_place_line("model " + opt_.model) << '\n';
+      if (rc == 0 && !carry_names(opt_, err)) rc = 2;
       if (rc == 0) {
         out << "written: " << (opt_.output.empty() ? output_name(opt_.model) : opt_.output) << '\n';
         if (!last.empty()) out << last << '\n';
@@ -108,6 +120,7 @@ class tcut_command : public tcommand {
     if (rc != 0 && last_system_error() != 0) err << "ERROR" << system_reason_with_path() << '\n';
     if (rc != 0 && !format_place().empty()) err << format_place_line("model " + opt_.model) << '\n';
     if (!output_written(out, err) && rc == 0) rc = 2;
+    if (rc == 0 && !carry_names(opt_, err)) rc = 2;
     err << std::flush;
     // The output is written and closed: the model's memory goes back with
     // the process as a whole rather than node by node.

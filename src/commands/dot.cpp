@@ -21,7 +21,11 @@ class tdot_command : public tcommand {
   }
   int run(std::ostream& out, std::ostream& err) override {
     tdraw draw;
-    if (registers_only_) draw = [](const tuua& u, std::ostream& o) { write_register_dot(u, register_graph(u), o); };
+    if (registers_only_) {
+      draw = [](const tuua& u, const tsource_names& n, std::ostream& o) {
+        write_register_dot(u, register_graph(u), o, n);
+      };
+    }
     return run_dot(model_, output_, svg_, out, err, draw);
   }
 

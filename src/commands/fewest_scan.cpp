@@ -4,6 +4,8 @@
 #include <iomanip>
 #include <sstream>
 
+#include "names/source_names.h"
+
 #include "common/timing.h"
 #include "graph/deadline.h"
 #include "import/dbwriter.h"
@@ -122,10 +124,9 @@ int run_scan(const std::string& input, const std::string& self_loops, double tim
   // status of the signal.
   const int stopped = signals.caught() == 0 ? 0 : 128 + signals.caught();
   out << scan_headline(s) << "\n";
-  for (tid r : s.chosen) {
-    auto name = u.ELN.find(r);
-    out << "  " << r << " " << (name == u.ELN.end() ? "" : name->second) << "\n";
-  }
+  // A model's names are beside it (X.names), a database's at PREFIX.names.
+  const tsource_names names = load_names_beside(input, err);
+  for (tid r : s.chosen) out << "  " << r << " " << element_words(u, names, r) << "\n";
   if (quiet) return stopped;
   const tfvs_result& f = s.fvs;
   out << "register graph: " << s.graph.registers.size() << " registers, " << s.graph.edges.size() << " edges, "

@@ -50,7 +50,11 @@ int run_dot(const std::string& fname, const std::string& output, bool svg, std::
             const tdraw& draw_with) {
   tuua u;
   if (!load(u, fname, err)) return 2;
-  const tdraw draw = draw_with ? draw_with : tdraw([](const tuua& m, std::ostream& o) { write_dot(m, o); });
+  const tsource_names names_beside = load_names_beside(fname, err);
+  const tdraw draw_model = draw_with ? draw_with : tdraw([](const tuua& m, const tsource_names& n, std::ostream& o) {
+    write_dot(m, o, 300, picture_labels(m, n));
+  });
+  auto draw = [&](const tuua& m, std::ostream& o) { draw_model(m, names_beside, o); };
   if (!svg && output.empty()) {
     draw(u, out);
     return out.good() ? 0 : 2;

@@ -6,9 +6,11 @@
 #include <string>
 
 #include "model/uua.h"
+#include "names/source_names.h"
 
 // What a picture draws: Graphviz source of the model on the stream.
-using tdraw = std::function<void(const tuua&, std::ostream&)>;
+// `names`: those beside the model file (names/source_names.h), for the labels.
+using tdraw = std::function<void(const tuua&, const tsource_names& names, std::ostream&)>;
 
 // Loads `fname` and prints its counts on `out`.  0, or 2 when the model
 // cannot be read (the error on `err`).

@@ -261,7 +261,26 @@ terr run_analyse(truua& uua, const tanalyse_options& opt, std::ostream& result, 
     if (left_out != 0) out << ", transfer conditions left out: " << left_out;
     out << '\n';
   }
-  print_summary(uua, static_cast<std::size_t>(last - all.begin()) - 1, result);
+  // The names of the database go with the model (OUT.names); they are
+  // only read, for the summary, when they are readable.
+  tsource_names names;
+  const std::string names_in = names_file_for(opt.prefix);
+  std::string why;
+  const tnames_read got = read_source_names(names_in, names, why);
+  if (got == tnames_read::bad && !opt.quiet) err << "WARNING: " << why << "; the model's names are shown instead\n";
+  if (got == tnames_read::ok) {
+    tstep step(out, err, "Writing names", names_file_for(opt.output));
+    if (!carry_source_names(names_in, names_file_for(opt.output), why)) {
+      out << "failed\n";
+      err << "ERROR: " << why << "\n";
+      return ERR_CREATE;
+    }
+    step.done() << '\n';
+  } else if (!carry_source_names(names_in, names_file_for(opt.output), why, false)) {
+    err << "ERROR: " << why << "\n";
+    return ERR_CREATE;
+  }
+  print_summary(uua, static_cast<std::size_t>(last - all.begin()) - 1, result, names);
   return ERR_OK;
 }
 
@@ -286,14 +305,14 @@ void print_summary(truua& uua, std::size_t last, std::ostream& out, const tsourc
   if (last >= stage_index("access")) {
     const bool scanned = last >= stage_index("scan");
     print_figures(uua, names, testability_figures(uua, names, true, scanned), out);
-    out << "  testable: " << testability_words(uua) << '\n';
+    out << "  testable: " << testability_words(uua, names) << '\n';
   }
   if (last >= stage_index("scan")) {
     out << "  scan registers:";
     if (uua.SCAN.empty()) out << " none";
     for (tid r : uua.SCAN) {
       out << ' ' << r;
-      if (const auto name = uua.ELN.find(r); name != uua.ELN.end()) out << " (" << name->second << ")";
+      if (const std::string words = element_words(uua, names, r); !words.empty()) out << " (" << words << ")";
     }
     out << '\n';
   }

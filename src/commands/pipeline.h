@@ -83,6 +83,7 @@ terr write_model(truua& uua, const std::string& fname, std::ostream& err, std::s
 
 // The summary of an analysis that ran up to and including stage `last`
 // (an index into analyse_stages()): the counts, the testability figures
-// (analysis/testability_figures.h) from the stages that computed them, with
-// the places of `names` where known, then the verdict and the scan registers.
+// (analysis/testability_figures.h) from the stages that computed them, then
+// the verdict and the scan registers, naming elements and ports and placing
+// them as `names` has them where it does.
 void print_summary(truua& uua, std::size_t last, std::ostream& out, const tsource_names& names = {});

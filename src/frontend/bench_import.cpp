@@ -13,6 +13,7 @@
 #include "common/timing.h"
 #include "frontend/bench_reader.h"
 #include "frontend/netlist_db.h"
+#include "frontend/netlist_names.h"
 #include "import/dbwriter.h"
 
 namespace fs = std::filesystem;
@@ -59,6 +60,9 @@ terr import_bench(const timport_options& opt, std::ostream& out, std::ostream& e
     err << "ERROR: " << opt.design << ": " << why << "\n";
     return e;
   }
+  const std::string file = fs::path(opt.design).filename().string();
+  for (tnlowner& e : nl.elements) e.file = file;
+  for (tnlsignal& s : nl.signals) s.file = s.line > 0 ? file : "";
   if (opt.verbose && !opt.quiet) {
     for (const std::string& note : nl.notes) out << "note: " << note << "\n";
   } else if (!opt.quiet && !nl.notes.empty()) {
@@ -74,6 +78,10 @@ terr import_bench(const timport_options& opt, std::ostream& out, std::ostream& e
     err << "ERROR: cannot write " << opt.prefix << ".vhc and .exc" << system_reason_with_path() << "\n";
     return ERR_CREATE;
   }
+  if (!write_source_names(netlist_source_names(nl), opt.prefix + ".names", why)) {
+    err << "ERROR: " << why << "\n";
+    return ERR_CREATE;
+  }
   timport_summary sum;
   sum.cells = nl.elements.size();
   sum.registers = nl.registers;
@@ -85,7 +93,7 @@ terr import_bench(const timport_options& opt, std::ostream& out, std::ostream& e
       << sum.gates << " gates, " << sum.records << " connection records";
   if (nl.dropped_pairs) out << ", " << nl.dropped_pairs << " gate pairs left out of full records";
   out << "\nwritten: " << files.prv << ", " << files.brn << ", " << files.spj << ", " << files.spi << ", " << opt.prefix
-      << ".vhc, " << opt.prefix << ".exc\n";
+      << ".vhc, " << opt.prefix << ".exc, " << opt.prefix << ".names\n";
   if (summary) *summary = sum;
   if (opt.quiet) return ERR_OK;
   out.setf(std::ios::fixed);

@@ -146,6 +146,7 @@ terr netlist_from_bench(const std::string& text, const std::string& name, tnetli
   if (!p.parse(text)) return ERR_FORMAT;
   nl = tnetlist{};
   nl.circuit.name = name.substr(0, kNameMaxLen);
+  nl.circuit.full_name = name;
   nl.circuit.type = "Circuit";
   if (name.size() > kNameMaxLen) nl.notes.push_back("the circuit " + name + " is named " + nl.circuit.name);
 
@@ -207,6 +208,7 @@ terr netlist_from_bench(const std::string& text, const std::string& name, tnetli
     e.id = ++next;
     e.name = g.out;
     e.type = g.type;
+    e.line = g.line;
     std::vector<std::string> names = input_names(g.type, g.in.size());
     for (std::size_t i = 0; i < g.in.size(); ++i) {
       e.in.push_back(gate(names[i], bit_of(g.in[i])));
@@ -220,6 +222,15 @@ terr netlist_from_bench(const std::string& text, const std::string& name, tnetli
     }
     nl.elements.push_back(std::move(e));
   }
+  // The nets as the signals of the gates, with the lines that drive them.
+  for (const auto& [net, b] : bit) {
+    tnlsignal sig;
+    sig.name = net;
+    sig.bits = {b};
+    if (auto d = driver_line.find(net); d != driver_line.end()) sig.line = d->second;
+    nl.signals.push_back(std::move(sig));
+  }
+  if (clocked) nl.signals.push_back({nl.circuit.in.back().name, {clock_bit}, 0, "", 0});
   try {
     complete_netlist(nl);
   } catch (const tbad_netlist& e) {

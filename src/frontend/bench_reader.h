@@ -15,6 +15,9 @@
 // has that name) wired to every CLK.  INPUT and OUTPUT lines are the
 // circuit's ports, and a signal that is used but never driven is one more
 // input (with a note); keywords and gate types are read in any letter case.
+// Each element keeps the line of its gate, and each net is a signal of the
+// netlist with the line that drives it (netlist_names.h); the file of
+// those places is the caller's to fill in.
 #pragma once
 
 #include <string>

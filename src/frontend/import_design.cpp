@@ -16,6 +16,7 @@
 #include "frontend/joins.h"
 #include "frontend/netlist.h"
 #include "frontend/netlist_db.h"
+#include "frontend/netlist_names.h"
 #include "import/dbwriter.h"
 #include "import/descriptions.h"
 
@@ -248,6 +249,10 @@ terr import_design(const timport_options& opt, std::ostream& out, std::ostream& 
         << system_reason_with_path() << "\n";
     return fs::is_regular_file(vhc, ec) && fs::is_regular_file(exc, ec) ? ERR_CREATE : ERR_OPEN;
   }
+  if (!write_source_names(netlist_source_names(nl), opt.prefix + ".names", why)) {
+    err << "ERROR: " << why << "\n";
+    return ERR_CREATE;
+  }
   sum.import_seconds = import_time.seconds();
   sum.cells = nl.elements.size() - nl.joins;
   sum.joins = nl.joins;
@@ -263,7 +268,7 @@ terr import_design(const timport_options& opt, std::ostream& out, std::ostream& 
   if (nl.skipped_cells) out << ", " << nl.skipped_cells << " cells without outputs left out";
   if (nl.dropped_pairs) out << ", " << nl.dropped_pairs << " gate pairs left out of full records";
   out << "\nwritten: " << files.prv << ", " << files.brn << ", " << files.spj << ", " << files.spi << ", " << opt.prefix
-      << ".vhc, " << opt.prefix << ".exc\n";
+      << ".vhc, " << opt.prefix << ".exc, " << opt.prefix << ".names\n";
   if (summary) *summary = sum;
   if (opt.quiet) return ERR_OK;
   out.setf(std::ios::fixed);

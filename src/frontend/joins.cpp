@@ -35,8 +35,10 @@ class tjoiner {
     }
   }
 
-  // Gives the port `g` of `owner_name` a single driver where it has more.
-  void receive(const std::string& owner_name, tnlgate& g) {
+  // Gives the port `g` of `owner` (nullptr: the circuit) a single driver
+  // where it has more.
+  void receive(const tnlowner* owner, tnlgate& g) {
+    const std::string owner_name = owner ? owner->name : "";
     std::vector<tsource> sources;
     std::vector<std::vector<int>> parts;  // the bits each source gives
     std::vector<std::size_t> driven;      // positions of the bits with a driver
@@ -61,7 +63,17 @@ class tjoiner {
     if (fresh) {
       const std::string name = "$join$" + (owner_name.empty() ? "" : owner_name + ".") + g.name;
       const std::string what = owner_name.empty() ? "unit output " + g.name : g.name + " of " + owner_name;
+      // The full name and place: those of the port the join drives.
+      tnlowner origin;
+      origin.full_name =
+          "$join$" + (owner ? full_or_name(*owner) + "." : "") + (g.full_name.empty() ? g.name : g.full_name);
+      if (owner) {
+        origin.file = owner->file;
+        origin.line = owner->line;
+      }
+      origin_ = &origin;
       made->second = join(name, parts, driven.size(), what);
+      origin_ = nullptr;
     }
     for (std::size_t i = 0; i < driven.size(); ++i) g.bits[driven[i]] = made->second[i];
   }
@@ -86,6 +98,11 @@ class tjoiner {
     }
     tnlowner j;
     j.name = name;
+    if (origin_) {
+      j.full_name = origin_->full_name;
+      j.file = origin_->file;
+      j.line = origin_->line;
+    }
     j.type = join_type(parts.size());
     for (std::size_t k = 0; k < parts.size(); ++k) {
       tnlgate a;
@@ -114,7 +131,10 @@ class tjoiner {
   std::vector<tnlowner> added_;
 
  private:
+  static std::string full_or_name(const tnlowner& o) { return o.full_name.empty() ? o.name : o.full_name; }
+
   tnetlist& nl_;
+  const tnlowner* origin_ = nullptr;  // the full name and place of the joins being made
   std::unordered_map<int, std::vector<tsource>> drivers_;
   std::map<std::vector<int>, std::vector<int>> made_;
 };
@@ -146,9 +166,9 @@ tels join_element(std::size_t inputs) {
 
 void insert_joins(tnetlist& nl) {
   tjoiner joiner(nl);
-  for (tnlgate& g : nl.circuit.out) joiner.receive("", g);
+  for (tnlgate& g : nl.circuit.out) joiner.receive(nullptr, g);
   for (tnlowner& e : nl.elements) {
-    for (tnlgate& g : e.in) joiner.receive(e.name, g);
+    for (tnlgate& g : e.in) joiner.receive(&e, g);
   }
   for (tnlowner& j : joiner.added_) nl.elements.push_back(std::move(j));
 }

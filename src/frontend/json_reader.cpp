@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "frontend/netlist_error.h"
+#include "frontend/netlist_names.h"
 #include "frontend/register_cells.h"
 
 namespace {
@@ -99,6 +100,15 @@ json::const_iterator top_module(const json& modules, const std::string& wanted) 
                      " modules and none is marked as the top; name the top module");
 }
 
+// The place of a cell or netname from its "src" attribute, where it has one.
+template <class T>
+void read_place(const json& item, T& into) {
+  auto attrs = item.find("attributes");
+  if (attrs == item.end() || !attrs->is_object()) return;
+  auto src = attrs->find("src");
+  if (src != attrs->end() && src->is_string()) parse_src(src->get<std::string>(), into.file, into.line);
+}
+
 void read_cells(const json& modules, const json& mod, const std::string& mwhere, tnetlist& nl) {
   auto cells = mod.find("cells");
   if (cells == mod.end()) return;
@@ -123,6 +133,7 @@ void read_cells(const json& modules, const json& mod, const std::string& mwhere,
     e.name = c.key();
     e.type = cell_type_name(type, [&](const std::string& p) { return params ? param_bit(*params, p) : -1; });
     e.is_register = is_register_cell(type);
+    read_place(*c, e);
     for (auto k = conns.begin(); k != conns.end(); ++k) {
       const std::string pwhere = "port " + k.key() + " of " + where;
       tnlgate g;
@@ -165,6 +176,7 @@ void read_signals(const json& mod, const std::string& mwhere, tnetlist& nl) {
       long long v = off->get<long long>();
       if (v > -1000000000 && v < 1000000000) s.offset = static_cast<int>(v);
     }
+    read_place(*n, s);
     nl.signals.push_back(std::move(s));
   }
 }

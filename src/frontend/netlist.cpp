@@ -8,6 +8,7 @@
 #include "frontend/joins.h"
 #include "frontend/json_reader.h"
 #include "frontend/netlist_error.h"
+#include "frontend/netlist_names.h"
 #include "frontend/numbering.h"
 #include "frontend/short_names.h"
 #include "frontend/signal_names.h"
@@ -16,6 +17,7 @@ terr finish_netlist(tnetlist& nl, std::string& why) {
   why.clear();
   try {
     drop_constant_inputs(nl);
+    keep_full_names(nl);
     const std::vector<std::string> wanted = signal_names(nl);
     fit_names(nl, wanted);
     insert_joins(nl);
@@ -32,6 +34,7 @@ terr finish_netlist(tnetlist& nl, std::string& why) {
 }
 
 void complete_netlist(tnetlist& nl) {
+  keep_full_names(nl);
   fit_names(nl, {});
   fit_widths(nl);
   number_gates(nl);

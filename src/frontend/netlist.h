@@ -39,6 +39,7 @@ inline constexpr std::size_t kOwnerMaxGates = 255;
 struct tnlgate {
   tid id = 0;
   std::string name;       // at most kNameMaxLen characters once mapped
+  std::string full_name;  // the name before it was fitted (netlist_names.h)
   int width = 0;          // stored width, at most 255
   std::vector<int> bits;  // the signal bits that are not constants, in port order
 };
@@ -48,6 +49,11 @@ struct tnlowner {
   tid id = 0;
   std::string name;  // at most kNameMaxLen characters once mapped
   std::string type;  // cell type, with a polarity suffix for registers
+  // Where the design has it (netlist_names.h): the name before it was
+  // fitted, the source file without directories and the line (0: none).
+  std::string full_name;
+  std::string file;
+  int line = 0;
   std::vector<tnlgate> in, inout, out;
   bool is_register = false;  // a flip-flop or latch
 };
@@ -59,6 +65,8 @@ struct tnlsignal {
   std::string name;
   std::vector<int> bits;
   int offset = 0;
+  std::string file;  // where it is declared (a .bench file: driven); line 0: none
+  int line = 0;
 };
 
 // A module that cells of the netlist instantiate but that the netlist does

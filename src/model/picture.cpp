@@ -57,17 +57,19 @@ std::string style_of(const tuua& u, tid el) {
   return s;
 }
 
-void unit_ports(const tuua& u, std::ostream& out) {
-  for (tid p : u.PI) out << "  i" << p << " [shape=invhouse,label=" << dot_quoted(text_of(u.GN, p)) << "];\n";
-  for (tid p : u.PO) out << "  o" << p << " [shape=house,label=" << dot_quoted(text_of(u.GN, p)) << "];\n";
+void unit_ports(const tuua& u, std::ostream& out, const tpicture_labels& labels) {
+  auto name = [&](tid p) { return labels.port ? labels.port(p) : text_of(u.GN, p); };
+  for (tid p : u.PI) out << "  i" << p << " [shape=invhouse,label=" << dot_quoted(name(p)) << "];\n";
+  for (tid p : u.PO) out << "  o" << p << " [shape=house,label=" << dot_quoted(name(p)) << "];\n";
 }
 
-void detailed(const tuua& u, std::ostream& out) {
+void detailed(const tuua& u, std::ostream& out, const tpicture_labels& labels) {
   tends ends(u);
-  unit_ports(u, out);
+  unit_ports(u, out, labels);
+  auto name = [&](tid el) { return labels.element ? labels.element(el) : text_of(u.ELN, el); };
   for (tid el : u.E) {
-    out << "  e" << el << " [" << style_of(u, el)
-        << ",label=" << dot_quoted(text_of(u.ELN, el) + "\n" + text_of(u.ELT, el)) << "];\n";
+    out << "  e" << el << " [" << style_of(u, el) << ",label=" << dot_quoted(name(el) + "\n" + text_of(u.ELT, el))
+        << "];\n";
   }
   std::set<std::pair<std::string, std::string>> arrows;
   for (const tpair& c : u.C) {
@@ -117,10 +119,10 @@ void summarised(const tuua& u, std::ostream& out) {
 
 }  // namespace
 
-void write_dot(const tuua& u, std::ostream& out, std::size_t detail_limit) {
+void write_dot(const tuua& u, std::ostream& out, std::size_t detail_limit, const tpicture_labels& labels) {
   out << "digraph " << dot_quoted(u.name) << " {\n  rankdir=LR;\n  node [fontname=\"Helvetica\",fontsize=10];\n";
   if (u.E.size() <= detail_limit) {
-    detailed(u, out);
+    detailed(u, out, labels);
   } else {
     summarised(u, out);
   }

@@ -11,12 +11,19 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <ostream>
 #include <string>
 
 #include "model/uua.h"
 
-void write_dot(const tuua& u, std::ostream& out, std::size_t detail_limit = 300);
+// The words on the nodes of the detailed picture: an element's name and a
+// unit port's; where a function is empty, the model's names.
+struct tpicture_labels {
+  std::function<std::string(tid)> element, port;
+};
+
+void write_dot(const tuua& u, std::ostream& out, std::size_t detail_limit = 300, const tpicture_labels& labels = {});
 
 // `s` as a quoted Graphviz string (quotes and backslashes escaped, line
 // breaks as \n).

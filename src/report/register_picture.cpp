@@ -13,12 +13,12 @@ std::string text_of(const tgnames& names, tid id) {
 
 }  // namespace
 
-void write_register_dot(const tuua& u, const tregister_graph& g, std::ostream& out) {
+void write_register_dot(const tuua& u, const tregister_graph& g, std::ostream& out, const tsource_names& names) {
   out << "digraph " << dot_quoted(u.name + " registers") << " {\n  rankdir=LR;\n"
       << "  node [fontname=\"Helvetica\",fontsize=10,shape=box];\n";
   for (tid r : g.registers) {
     out << "  r" << r
-        << " [label=" << dot_quoted(text_of(u.ELN, r) + "\n" + std::to_string(r) + " " + text_of(u.ELT, r));
+        << " [label=" << dot_quoted(element_words(u, names, r) + "\n" + std::to_string(r) + " " + text_of(u.ELT, r));
     if (text_of(u.ELT, r) == "xdff") {
       out << ",style=filled,fillcolor=\"#ffc857\"";
     } else if (u.SCAN.contains(r)) {

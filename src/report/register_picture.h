@@ -8,5 +8,7 @@
 
 #include "graph/register_graph.h"
 #include "model/uua.h"
+#include "names/source_names.h"
 
-void write_register_dot(const tuua& u, const tregister_graph& g, std::ostream& out);
+// The registers are named by element_words where `names` knows them.
+void write_register_dot(const tuua& u, const tregister_graph& g, std::ostream& out, const tsource_names& names = {});

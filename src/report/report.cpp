@@ -123,9 +123,9 @@ void element_types(const truua& u, std::ostream& out) {
   out << "</tbody></table></div>\n";
 }
 
-void glance(truua& u, const tunit_facts& f, std::ostream& out) {
+void glance(truua& u, const tunit_facts& f, const tsource_names& names, std::ostream& out) {
   out << "<h2 id=\"glance\">At a glance</h2>\n";
-  figures_section(u, {}, model_figures(u, {}), out);
+  figures_section(u, names, model_figures(u, names), out);
   out << "<div class=\"facts\">\n";
   fact(out, "elements", u.E.size());
   fact(out, "registers", u.R.size(), f.inserted ? " <small>(" + grouped(f.inserted) + " inserted)</small>" : "");
@@ -139,7 +139,7 @@ void glance(truua& u, const tunit_facts& f, std::ostream& out) {
 
   const tcheck_report r = check_model(u);
   std::ostringstream words;
-  print_check_report(u, r, words);
+  print_check_report(u, r, words, names);
   out << "<h3>Consistency check</h3>\n<p class=\"" << (r.passed() ? "ok" : "bad") << "\" id=\"check-verdict\">"
       << (r.passed() ? "The check passes." : "The check fails.") << "</p>\n<ul>";
   std::istringstream lines(words.str());
@@ -149,7 +149,7 @@ void glance(truua& u, const tunit_facts& f, std::ostream& out) {
     missing(out, "The model holds no register access (TDR, TRV): `ufm analyse` computes it.");
     return;
   }
-  const std::string verdict = testability_words(u);
+  const std::string verdict = testability_words(u, names);
   const bool yes = verdict.rfind("yes", 0) == 0;
   out << "<p class=\"" << (yes ? "ok" : "bad") << "\" id=\"testable\">Testable: " << html_escape(verdict) << ".</p>\n";
   if (!yes) {
@@ -160,7 +160,7 @@ void glance(truua& u, const tunit_facts& f, std::ostream& out) {
   }
 }
 
-void pictures(truua& u, std::ostream& out) {
+void pictures(truua& u, const tsource_names& names, std::ostream& out) {
   out << "<h2 id=\"pictures\">Pictures</h2>\n<p class=\"legend\">"
          "<span><i class=\"swatch\" style=\"background:#fff\"></i>element (registers as boxes)</span>"
          "<span><i class=\"swatch\" style=\"background:#9fd3f5\"></i>scan register</span>"
@@ -178,7 +178,7 @@ void pictures(truua& u, std::ostream& out) {
     missing(out, too_dense);
   } else {
     std::ostringstream dot;
-    write_register_dot(u, g, dot);
+    write_register_dot(u, g, dot, names);
     const std::string svg = render_svg(dot.str(), why);
     if (svg.empty()) {
       missing(out, "No picture: " + why);
@@ -191,7 +191,7 @@ void pictures(truua& u, std::ostream& out) {
   out << "<h3>Elements</h3>\n";
   if (u.E.size() <= kElementDrawingLimit) {
     std::ostringstream dot;
-    write_dot(u, dot, kElementDrawingLimit);
+    write_dot(u, dot, kElementDrawingLimit, picture_labels(u, names));
     const std::string svg = render_svg(dot.str(), why);
     if (svg.empty()) {
       missing(out, "No picture: " + why);
@@ -270,21 +270,21 @@ void loops(const tunit_facts& f, std::ostream& out) {
 
 }  // namespace
 
-void write_report(truua& u, const std::string& model_file, std::ostream& out, truua* before,
+void write_report(truua& u, const std::string& model_file, std::ostream& out, const tsource_names& names, truua* before,
                   const std::string& before_file) {
   if (u.IPSI.empty()) {
     for (const auto& [el, ports] : u.PSI) {
       for (tid p : ports) u.IPSI[p] = el;
     }
   }
-  const tunit_facts f = gather_facts(u);
+  const tunit_facts f = gather_facts(u, 500, names);
   out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Testability of "
       << html_escape(u.name) << "</title>\n<style>" << kReportStyle << "</style>\n</head>\n<body>\n"
       << "<h1>Testability of <span id=\"unit-name\">" << html_escape(u.name) << "</span></h1>\n<p class=\"sub\">Model "
       << html_escape(std::filesystem::path(model_file).filename().string()) << "; made by ufm report.</p>\n";
-  glance(u, f, out);
+  glance(u, f, names, out);
   if (before != nullptr) comparison_section(u, *before, before_file, out);
-  pictures(u, out);
+  pictures(u, names, out);
   registers(f, out);
   loops(f, out);
   out << "<script>" << kReportScript << "</script>\n</body>\n</html>\n";
@@ -315,7 +315,8 @@ int run_report(const std::string& model_file, const std::string& output, std::os
   }
   errno = 0;  // what a failed write of the page leaves is its reason
   std::ofstream page(file.path(), std::ios::binary);
-  write_report(u, model_file, page, before_file.empty() ? nullptr : &before, before_file);
+  write_report(u, model_file, page, load_names_beside(model_file, err), before_file.empty() ? nullptr : &before,
+               before_file);
   page.close();
   if (!page) {
     note_system_error(errno);

@@ -12,11 +12,13 @@ std::string text_of(const tgnames& names, tid id) {
   return it == names.end() ? std::string() : it->second;
 }
 
-std::string element_text(const tuua& u, tid el) { return std::to_string(el) + " (" + text_of(u.ELN, el) + ")"; }
+std::string element_text(const tuua& u, const tsource_names& names, tid el) {
+  return std::to_string(el) + " (" + element_words(u, names, el) + ")";
+}
 
 class tfacts_builder {
  public:
-  explicit tfacts_builder(tuua& u) : u_(u) {
+  tfacts_builder(tuua& u, const tsource_names& names) : u_(u), names_(names) {
     for (const auto& [el, ports] : u.PSI) {
       for (tid p : ports) owner_.emplace(p, el);  // the first element that lists p
     }
@@ -41,8 +43,8 @@ class tfacts_builder {
  private:
   // "port 12 (Y) of element 3 (acc)", "port 1 (clk)" for a unit port.
   std::string port_text(tid port) const {
-    std::string t = std::to_string(port) + " (" + text_of(u_.GN, port) + ")";
-    if (const tid el = owner(port); el != 0) t += " of " + element_text(u_, el);
+    std::string t = std::to_string(port) + " (" + port_words(u_, names_, port) + ")";
+    if (const tid el = owner(port); el != 0) t += " of " + element_text(u_, names_, el);
     return t;
   }
 
@@ -70,14 +72,14 @@ class tfacts_builder {
 
   std::vector<std::string> registers_of(const telset& set) const {
     std::vector<std::string> r;
-    for (tid x : set) r.push_back("register " + element_text(u_, x));
+    for (tid x : set) r.push_back("register " + element_text(u_, names_, x));
     return r;
   }
 
   tregister_row row(tid r) const {
     tregister_row row;
     row.id = r;
-    row.name = text_of(u_.ELN, r);
+    row.name = element_words(u_, names_, r);
     row.type = text_of(u_.ELT, r);
     row.scan = u_.SCAN.contains(r);
     row.inserted = row.type == kInsertedType;
@@ -163,11 +165,11 @@ class tfacts_builder {
           other = true;
           break;
         }
-        const std::string name = element_text(u_, el);
+        const std::string name = element_text(u_, names_, el);
         if (by.find(name) == std::string::npos) by += (by.empty() ? "" : ", ") + name;
       }
       if (other || by.empty()) continue;
-      if (f.loops.size() < limit) f.loops.push_back({by, element_text(u_, r), path_text(path)});
+      if (f.loops.size() < limit) f.loops.push_back({by, element_text(u_, names_, r), path_text(path)});
       ++f.loops_total;
     }
   }
@@ -187,15 +189,18 @@ class tfacts_builder {
       if (f.loops.size() >= limit) continue;
       tid r = owner(ends.f);
       if (r == 0 && !path.empty()) r = owner(path.front());
-      f.loops.push_back({virtual_loop ? "virtual" : "register", r ? element_text(u_, r) : "", path_text(path)});
+      f.loops.push_back({virtual_loop ? "virtual" : "register", r ? element_text(u_, names_, r) : "", path_text(path)});
     }
   }
 
   tuua& u_;
+  const tsource_names& names_;
   std::map<tid, tid> owner_;
   std::map<tid, std::vector<tid>> drivers_;  // input of an inserted register -> its drivers
 };
 
 }  // namespace
 
-tunit_facts gather_facts(tuua& u, std::size_t loop_limit) { return tfacts_builder(u).build(loop_limit); }
+tunit_facts gather_facts(tuua& u, std::size_t loop_limit, const tsource_names& names) {
+  return tfacts_builder(u, names).build(loop_limit);
+}

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/uua.h"
+#include "names/source_names.h"
 
 // The type of the registers the loop cutting inserts.
 inline constexpr const char* kInsertedType = "xdff";
@@ -41,4 +42,5 @@ struct tunit_facts {
 // Gathers the facts; at most `loop_limit` loops are listed.  Runs the loop
 // scans on `u` (which their indexing lookups may change) when the model has
 // paths and no register inserted by the loop cutting.
-tunit_facts gather_facts(tuua& u, std::size_t loop_limit = 500);
+// Elements and ports are named by element_words and port_words of `names`.
+tunit_facts gather_facts(tuua& u, std::size_t loop_limit = 500, const tsource_names& names = {});

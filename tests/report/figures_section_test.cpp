@@ -110,7 +110,7 @@ TEST(ComparisonSection, FiguresSideBySideAndTheCountsThatChanged) {
   const tid added = *after.E.rbegin() + 1;
   after.E.insert(added), after.R.insert(added), after.ELT[added] = kInsertedType, after.SCAN = {added};
   std::ostringstream page;
-  write_report(after, "after.ufm", page, &before, "dir/before.ufm");
+  write_report(after, "after.ufm", page, {}, &before, "dir/before.ufm");
   const std::string html = page.str();
   ASSERT_NE(html.find("id=\"before-after\""), std::string::npos);
   EXPECT_NE(html.find("Compared with the model before.ufm"), std::string::npos);
