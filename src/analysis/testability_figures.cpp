@@ -40,11 +40,18 @@ std::string signal_base(const std::string& signal) { return signal.substr(0, sig
 std::string port_place(const truua& u, const tsource_names& names, tid port) {
   const tid el = owner_of(u, port);
   std::string place;
-  if (const tsource_entry* e = names.element(el)) place = source_place(*e);
+  bool line = false;
+  if (const tsource_entry* e = names.element(el)) place = source_place(*e), line = e->line > 0;
   std::string signal;
   if (const tsource_entry* p = names.port(port)) {
-    if (place.empty()) place = source_place(*p);
+    if (place.empty()) place = source_place(*p), line = p->line > 0;
     signal = signal_base(p->signal);
+  }
+  // A file without a line or signal says little (the synthesis makes many
+  // cells so): the element type goes with it.
+  if (!line && signal.empty() && !place.empty()) {
+    if (const auto t = u.ELT.find(el); t != u.ELT.end() && !t->second.empty())
+      return "type " + t->second + " in " + place;
   }
   if (!place.empty() || !signal.empty()) {
     if (signal.empty()) return place;
