@@ -231,10 +231,13 @@ std::string group_words(const truua& u, const tsource_names& names, const tport_
   if (n == 1) {
     // A single port: its name, and its element where the place is only a type.
     const tid port = g.ports.front();
-    words += " (" + port_label(u, names, port);
-    if (const tid el = owner_of(u, port); el != 0 && g.where.starts_with("type "))
-      words += " of element " + std::to_string(el) + ", " + element_label(u, names, el);
-    words += ")";
+    const std::string label = port_label(u, names, port);
+    const tid el = owner_of(u, port);
+    if (el != 0 && g.where.starts_with("type ")) {
+      words += " (" + label + " of element " + std::to_string(el) + ", " + element_label(u, names, el) + ")";
+    } else if (!g.where.ends_with("signal " + label)) {
+      words += " (" + label + ")";  // the place does not name the port already
+    }
   }
   if (g.suggested != 0) {
     words += "; scanning register " + std::to_string(g.suggested) + " (" + element_label(u, names, g.suggested) +

@@ -205,7 +205,7 @@ TEST(PortGroups, FollowTheSourcePlacesMostPortsFirst) {
             "  element inputs fed: 0 of 3 (0.0 %)\n  element outputs observed: 0 of 1 (0.0 %)\n"
             "  ports not testable: 4 in 3 groups\n"
             "    2 ports fed by no primary input and no register: top.v:12, signal sel\n"
-            "    1 port fed by no primary input and no register: top.v:12, signal en (en)\n"
+            "    1 port fed by no primary input and no register: top.v:12, signal en\n"
             "    and 1 more group (1 port)\n");
 }
 
