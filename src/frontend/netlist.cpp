@@ -48,7 +48,8 @@ namespace {
 // without the parser's own prefix and place.
 std::string parse_error_text(const std::string& text, std::size_t byte, const std::string& what) {
   const std::size_t upto = std::min(text.size(), byte > 0 ? byte - 1 : 0);
-  const std::size_t line = 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + upto, '\n'));
+  const std::size_t line =
+      1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(upto), '\n'));
   std::string words = what;
   if (words.rfind("[json.exception.", 0) == 0) {
     if (std::size_t end = words.find("] "); end != std::string::npos) words = words.substr(end + 2);

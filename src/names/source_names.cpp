@@ -208,10 +208,10 @@ std::string element_words(const tuua& u, const tsource_names& names, tid element
 
 std::string port_words(const tuua& u, const tsource_names& names, tid port) {
   const auto it = u.GN.find(port);
-  const std::string model = it == u.GN.end() ? "" : it->second;
+  std::string model = it == u.GN.end() ? "" : it->second;
   const tsource_entry* e = names.port(port);
   if (e == nullptr) return model;
-  const std::string label = port_label(u, names, port);
+  std::string label = port_label(u, names, port);
   if (model.empty()) return label;
   return label == model ? model : model + ", " + label;
 }

@@ -13,7 +13,7 @@ namespace {
 using frontend_test::scratch;
 
 std::string write_text(const std::string& name, const std::string& text) {
-  const std::string path = scratch(name);
+  std::string path = scratch(name);
   std::ofstream(path, std::ios::binary) << text;
   return path;
 }
