@@ -1,5 +1,6 @@
 #include "model/zst_file.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,6 +68,14 @@ bool zst_magic(const unsigned char* p, std::size_t n) {
 bool zst_file(int fd) {
   unsigned char b[4];
   return pread_all(fd, b, 4, 0) && zst_magic(b, 4);
+}
+
+bool zst_file(const std::string& fname) {
+  const int fd = ::open(fname.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool z = zst_file(fd);
+  ::close(fd);
+  return z;
 }
 
 bool zst_name(const std::string& fname) { return fname.size() > 4 && fname.ends_with(".zst"); }

@@ -36,6 +36,8 @@ constexpr int kZstLevel = 3;
 bool zst_magic(const unsigned char* p, std::size_t n);
 // Whether the file `fd` starts so (read at offset 0, the position kept).
 bool zst_file(int fd);
+// Whether the file `fname` exists and starts so.
+bool zst_file(const std::string& fname);
 // Whether a model written to `fname` is compressed: the name ends in ".zst".
 bool zst_name(const std::string& fname);
 
