@@ -21,7 +21,7 @@ constexpr std::uint32_t kListMagic = 0x184D2A5E;
 constexpr std::uint32_t kTag = 0x5A4D4655;  // "UFMZ"
 constexpr std::size_t kListTail = 12;
 constexpr std::size_t kInput = std::size_t{1} << 17;
-constexpr unsigned kMostCompressors = 16;
+constexpr unsigned kMostCompressors = 8;
 
 std::uint32_t le32(const unsigned char* p) {
   return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
@@ -227,6 +227,10 @@ void tzst_output::compress(tjob& job, ZSTD_CCtx*& cctx) noexcept {
     const std::size_t r = ZSTD_compress2(cctx, job.frame.data(), job.frame.size(), job.text.data(), job.text.size());
     if (ZSTD_isError(r)) throw std::bad_alloc();
     job.frame.resize(r);
+    job.frame.shrink_to_fit();
+    // Only its size is wanted from here on.
+    job.text_size = static_cast<std::uint32_t>(job.text.size());
+    std::string().swap(job.text);
   } catch (...) {
     job.failed = true;
   }
@@ -274,7 +278,7 @@ void tzst_output::write_front(std::unique_lock<std::mutex>& lock) {
     failed_ = true;
   } else {
     sizes_.push_back(static_cast<std::uint32_t>(job.frame.size()));
-    sizes_.push_back(static_cast<std::uint32_t>(job.text.size()));
+    sizes_.push_back(job.text_size);
   }
   lock.lock();
 }

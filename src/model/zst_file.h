@@ -114,6 +114,7 @@ class tzst_output {
   struct tjob {
     std::string text;
     std::string frame;
+    std::uint32_t text_size = 0;
     bool taken = false;
     bool done = false;
     bool failed = false;
