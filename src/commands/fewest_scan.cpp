@@ -9,6 +9,7 @@
 #include "common/timing.h"
 #include "graph/deadline.h"
 #include "import/dbwriter.h"
+#include "model/zst_file.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ tfewest_scan fewest_scan(const tuua& u, bool keep_self_loops, double time_limit)
 }
 
 terr load_unit(const std::string& input, truua& u, std::ostream& err) {
-  if (ends_with(input, ".ufm")) {
+  if (ends_with(input, ".ufm") || ends_with(input, ".ufm.zst") || zst_file(input)) {
     std::ostringstream sink;  // the reader's list of section keys
     clear_system_error();
     terr e = u.LoadFormalUUA(input, sink);

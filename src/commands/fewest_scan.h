@@ -26,7 +26,7 @@ struct tfewest_scan {
 // feeds only itself may stay unscanned.  `time_limit` in seconds, 0 for none.
 tfewest_scan fewest_scan(const tuua& u, bool keep_self_loops, double time_limit);
 
-// Loads a unit for the scan choice: a model file (a name ending in .ufm) or
+// Loads a unit for the scan choice: a model file (a name ending in .ufm or .ufm.zst, or a compressed file) or
 // a circuit database PREFIX with its PREFIX.vhc and PREFIX.exc.  On failure
 // the error text with what failed goes to `err`.
 terr load_unit(const std::string& input, truua& u, std::ostream& err);

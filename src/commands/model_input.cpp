@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "model/zst_file.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -14,8 +16,13 @@ bool ends_with(const std::string& s, const std::string& tail) {
 
 // Whether the first significant character of the file is the "$" of a
 // section; white space and "#" comments to the end of the line come first.
+// A compressed file (model/zst_file.h) is taken for a model by its magic.
 bool starts_a_section(const std::string& fname) {
   std::ifstream f(fname, std::ios::binary);
+  unsigned char magic[4] = {};
+  if (f.read(reinterpret_cast<char*>(magic), 4) && zst_magic(magic, 4)) return true;
+  f.clear();
+  f.seekg(0);
   for (int c = f.get(); f; c = f.get()) {
     if (c == '#') {
       while (f && c != '\n') c = f.get();
@@ -29,7 +36,7 @@ bool starts_a_section(const std::string& fname) {
 }  // namespace
 
 tanalyse_input analyse_input_kind(const std::string& arg, std::string& why) {
-  if (ends_with(arg, ".ufm")) return tanalyse_input::model;
+  if (ends_with(arg, ".ufm") || ends_with(arg, ".ufm.zst")) return tanalyse_input::model;
   std::error_code ec;
   const fs::file_status st = fs::status(arg, ec);
   if (ec || !fs::exists(st)) return tanalyse_input::database;

@@ -22,9 +22,9 @@ enum class tanalyse_input {
   neither,   // an existing file or folder that is neither
 };
 
-// A model when `arg` ends in .ufm, or names an existing file whose first
-// significant character (after white space and # comments) starts a
-// section ("$").  Neither when `arg` names an existing file or folder that
+// A model when `arg` ends in .ufm or .ufm.zst, or names an existing file
+// that is compressed or whose first significant character (after white
+// space and # comments) starts a section ("$").  Neither when `arg` names an existing file or folder that
 // is not a model and PREFIX.prv does not exist; `why` then says what it
 // is.  A database PREFIX otherwise, whether its files exist or not.
 tanalyse_input analyse_input_kind(const std::string& arg, std::string& why);

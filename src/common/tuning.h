@@ -21,6 +21,8 @@ struct ttuning {
   std::uint64_t direct_from = kDirectFrom;
   // Bytes a model scanner reads at a time.
   std::size_t scan_chunk = std::size_t{1} << 20;
+  // Bytes of text in each frame of a compressed model file (model/zst_file.h).
+  std::size_t zst_frame = std::size_t{4} << 20;
 };
 
 // The knobs as they stand.

@@ -11,6 +11,7 @@
 #include "loops/clock_ports.h"
 #include "loops/lookups.h"
 #include "loops/rewire.h"
+#include "model/zst_file.h"
 
 namespace {
 
@@ -208,10 +209,14 @@ tcutting cut_loops_pending(tuua& uua, const tro& loopscut, const trandom& rnd, s
   return tcutting(std::move(rewirer));
 }
 
+// The name without a compression suffix ".zst" is cut at its first dot;
+// a compressed name gives a compressed output.
 std::string output_name(const std::string& nunit) {
-  std::size_t file = nunit.rfind('/');
+  const bool zst = zst_name(nunit);
+  const std::string plain = zst ? nunit.substr(0, nunit.size() - 4) : nunit;
+  std::size_t file = plain.rfind('/');
   file = file == std::string::npos ? 0 : file + 1;
-  return nunit.substr(0, nunit.find('.', file)) + "_noloop.ufm";
+  return plain.substr(0, plain.find('.', file)) + (zst ? "_noloop.ufm.zst" : "_noloop.ufm");
 }
 
 int write_output(const tuua& uua, const std::string& nunit, std::ostream& out, tro_source* ro) {

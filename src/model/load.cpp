@@ -136,8 +136,11 @@ class tpart_reader {
   bool stopped() const { return stopped_; }
 
   // Moves the reading's entries, sections, flags and transcript over, as
-  // read after what `u` and `st` hold.  Returns whether a read failed.
-  bool take(tuua& u, tload_state& st, std::ostream& out) {
+  // read after what `u` and `st` hold.  Returns whether a read failed;
+  // `damage` gets what damaged compressed data the part met, if nothing
+  // before it did.
+  bool take(tuua& u, tload_state& st, std::ostream& out, std::string& damage) {
+    if (damage.empty() && !st.format_error) damage = sc_.damage();
     // The entries are handed over (their blocks taken over, or freed as
     // they empty), so that the two never hold the section twice.
     u.RO.append(std::move(ro_));
@@ -274,6 +277,7 @@ terr tuua::LoadFormalUUA(const std::string& fname, std::ostream& out) {
 
   tload_state st;
   bool read_error = false;
+  std::string damage;  // of compressed data, in the first part that met it
   std::vector<tentry_split> splits;
   if (unsigned parts = parts_for(sc.file_size()); parts > 1) splits = find_splits(fname, sc.file_size(), parts);
   // Part 0 is the calling thread's own reading, into this model, up to the
@@ -302,13 +306,14 @@ terr tuua::LoadFormalUUA(const std::string& fname, std::ostream& out) {
             [&](int, std::size_t i, char&) {
               if (i == 0) {
                 first_stopped = read_sections(sc, *this, st, out, first.offset, first.kind);
+                damage = sc.damage();
               } else if (!order.dropped(i)) {
                 readers[i - 1]->read();
               }
             },
             [&](std::size_t i, char&) {
               if (i > 0) {
-                read_error = readers[i - 1]->take(*this, st, out) || read_error;
+                read_error = readers[i - 1]->take(*this, st, out, damage) || read_error;
                 ++taken;
               }
               const bool go = i == 0 ? first_stopped : readers[i - 1]->stopped();
@@ -325,6 +330,12 @@ terr tuua::LoadFormalUUA(const std::string& fname, std::ostream& out) {
   // A file that opens but cannot be read (a read fails, not at the end of
   // the input) counts as one that cannot be opened.
   if (sc.read_error() || read_error) return ERR_OPEN;
+  // Damaged compressed data ends the reading there, whatever the text read
+  // up to it looked like.
+  if (!damage.empty()) {
+    note_format_place(damage);
+    return ERR_FORMAT;
+  }
   if (st.format_error) {
     note_format_place(place_text(fname, st.failure, *this));
     return ERR_FORMAT;

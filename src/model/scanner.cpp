@@ -30,6 +30,24 @@ bool tscanner::open(const std::string& fname, std::uint64_t offset) {
     return false;
   }
   size_ = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+  if (size_ > 0 && zst_file(fd_)) {
+    zst_ = std::make_unique<tzst_input>(fd_);
+    tzst_index index;
+    if (index.read(fd_, size_)) {
+      size_ = index.text_size();
+      const tzst_index::tframe& fr = index.frame_of(offset);
+      zst_->start(fr.at, fr.text_at, std::min(offset, size_));
+    } else if (offset > 0) {
+      note_system_error(ESPIPE, fname);
+      zst_.reset();
+      ::close(fd_);
+      fd_ = -1;
+      return false;
+    } else {
+      size_ = 0;
+      zst_->start(0, 0, 0);
+    }
+  }
   base_ = next_ = offset;
   // One byte in front of every chunk keeps the last byte of the previous
   // chunk, so unget() works across a refill.
@@ -58,10 +76,18 @@ int tscanner::refill_get() {
     b[0] = b[len_ - 1];
     keep = 1;
   }
-  ssize_t n;
-  do {
-    n = ::read(fd_, b + keep, chunk_);
-  } while (n < 0 && errno == EINTR);
+  long n;
+  if (zst_) {
+    n = zst_->read(b + keep, chunk_);
+    if (n == -2) {
+      damage_ = zst_->problem();
+      n = 0;
+    }
+  } else {
+    do {
+      n = ::read(fd_, b + keep, chunk_);
+    } while (n < 0 && errno == EINTR);
+  }
   if (n <= 0) {
     error_ = n < 0;
     if (error_) note_system_error(errno);

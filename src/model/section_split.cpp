@@ -1,12 +1,16 @@
 #include "model/section_split.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <vector>
+
+#include "model/zst_file.h"
 
 namespace {
 
@@ -24,7 +28,17 @@ bool starts_section(const char* p, const char* end) {
 
 class tblock_reader {
  public:
-  explicit tblock_reader(const std::string& fname) : fd_(::open(fname.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  // A compressed file is read as its text, through its frame list.
+  explicit tblock_reader(const std::string& fname) : fd_(::open(fname.c_str(), O_RDONLY | O_CLOEXEC)) {
+    if (fd_ < 0 || !zst_file(fd_)) return;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !index_.read(fd_, static_cast<std::uint64_t>(st.st_size))) {
+      ::close(fd_);
+      fd_ = -1;
+      return;
+    }
+    zst_ = std::make_unique<tzst_input>(fd_);
+  }
   ~tblock_reader() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -51,6 +65,18 @@ class tblock_reader {
   bool read(std::uint64_t at, std::size_t size, std::size_t& n) {
     buf_.resize(size);
     n = 0;
+    if (zst_) {
+      if (at >= index_.text_size()) return true;
+      const tzst_index::tframe& fr = index_.frame_of(at);
+      zst_->start(fr.at, fr.text_at, at);
+      while (n < buf_.size()) {
+        const long r = zst_->read(buf_.data() + n, buf_.size() - n);
+        if (r < 0) return false;
+        if (r == 0) break;
+        n += static_cast<std::size_t>(r);
+      }
+      return true;
+    }
     while (n < buf_.size()) {
       ssize_t r = ::pread(fd_, buf_.data() + n, buf_.size() - n, static_cast<off_t>(at + n));
       if (r < 0 && errno == EINTR) continue;
@@ -64,6 +90,8 @@ class tblock_reader {
 
  private:
   int fd_;
+  tzst_index index_;
+  std::unique_ptr<tzst_input> zst_;
   std::vector<char> buf_;
 };
 

@@ -35,7 +35,7 @@ void tsink::write_out(const char* p, std::size_t n) {
     failed_ = !*os_;
     return;
   }
-  if (!file_->write(p, n)) failed_ = true;
+  if (!(zst_ ? zst_->write(p, n) : file_->write(p, n))) failed_ = true;
 }
 
 std::string tufm_writer::format_str(std::string_view str) {
@@ -192,7 +192,7 @@ terr tuua::WriteFormalUUA(const std::string& fname, tro_source* ro) const {
   if (!out.open(fname)) return ERR_CREATE;
   bool failed;
   {
-    tsink sink(out.fd());
+    tsink sink(out.fd(), zst_name(fname));
     tufm_writer(sink).print_uua(*this, ro);
     sink.finish();
     failed = sink.failed();

@@ -14,6 +14,7 @@
 
 #include "common/file_output.h"
 #include "model/types.h"
+#include "model/zst_file.h"
 
 class tuua;
 class tufm_writer;
@@ -32,7 +33,10 @@ class tro_source {
 // A long file goes out through tfile_output: call finish() at its end.
 class tsink {
  public:
-  explicit tsink(int fd) : file_(std::make_unique<tfile_output>(fd)) {}
+  // With `compress`, the file is written compressed (model/zst_file.h).
+  explicit tsink(int fd, bool compress = false) : file_(std::make_unique<tfile_output>(fd)) {
+    if (compress) zst_ = std::make_unique<tzst_output>(*file_);
+  }
   explicit tsink(std::ostream& os) : os_(&os) {}
   // Appends to `s`.
   explicit tsink(std::string& s) : str_(&s) {}
@@ -120,6 +124,8 @@ class tsink {
   // Flushes, and waits until a file has all of its bytes.
   void finish() {
     flush();
+    if (zst_ && !failed_ && !zst_->finish()) failed_ = true;
+    zst_.reset();
     if (file_ && !file_->finish()) failed_ = true;
   }
   bool failed() const { return failed_; }
@@ -129,6 +135,7 @@ class tsink {
   void write_out(const char* p, std::size_t n);
 
   std::unique_ptr<tfile_output> file_;
+  std::unique_ptr<tzst_output> zst_;  // before file_, when compressed
   std::ostream* os_ = nullptr;
   std::string* str_ = nullptr;
   std::unique_ptr<char[]> buf_ = std::make_unique_for_overwrite<char[]>(kSize);  // not zeroed
