@@ -56,21 +56,6 @@ class tstop_signals {
 
 }  // namespace
 
-tfewest_scan fewest_scan(const tuua& u, bool keep_self_loops, double time_limit) {
-  tfewest_scan s;
-  const tstopwatch graph_time;
-  s.graph = register_graph(u);
-  s.graph_seconds = graph_time.seconds();
-  tfvs_options opt;
-  opt.keep_self_loops = keep_self_loops;
-  opt.time_limit = time_limit;
-  const tstopwatch search_time;
-  s.fvs = minimum_fvs(static_cast<int>(s.graph.registers.size()), s.graph.edges, opt);
-  s.search_seconds = search_time.seconds();
-  for (int v : s.fvs.solution) s.chosen.insert(s.graph.registers[static_cast<std::size_t>(v)]);
-  return s;
-}
-
 terr load_unit(const std::string& input, truua& u, std::ostream& err) {
   if (ends_with(input, ".ufm") || ends_with(input, ".ufm.zst") || zst_file(input)) {
     std::ostringstream sink;  // the reader's list of section keys
@@ -99,16 +84,6 @@ terr load_unit(const std::string& input, truua& u, std::ostream& err) {
   return ERR_OK;
 }
 
-std::string scan_headline(const tfewest_scan& s) {
-  std::ostringstream h;
-  h << "scan registers: " << s.fvs.solution.size() << " of " << s.graph.registers.size();
-  if (s.fvs.optimal())
-    h << " (optimal)";
-  else
-    h << " (best found, at least " << s.fvs.lower << ")";
-  return h.str();
-}
-
 int run_scan(const std::string& input, const std::string& self_loops, double time_limit, bool quiet, std::ostream& out,
              std::ostream& err) {
   if (self_loops != "keep" && self_loops != "break") {
@@ -124,7 +99,7 @@ int run_scan(const std::string& input, const std::string& self_loops, double tim
   // Interrupted, the search has given what it has: the usual lines, then the
   // status of the signal.
   const int stopped = signals.caught() == 0 ? 0 : 128 + signals.caught();
-  out << scan_headline(s) << "\n";
+  out << scan_headline(s) << "\n" << flip_flops_line(u, s) << "\n";
   // A model's names are beside it (X.names), a database's at PREFIX.names.
   const tsource_names names = load_names_beside(input, err);
   for (tid r : s.chosen) out << "  " << r << " " << element_words(u, names, r) << "\n";

@@ -1,9 +1,10 @@
-// The fewest scan registers: a minimum set of registers whose scan leaves
+// The fewest scan registers (the search itself: graph/scan_answers.h): a minimum set of registers whose scan leaves
 // the register graph (graph/register_graph.h) without cycles, found by the
 // exact feedback vertex set search (graph/dfvs.h).  This is the command
 // `ufm scan`, and the choice of `ufm analyse --scan fewest`.
 //
 //   scan registers: 3 of 21 (optimal)
+//   flip-flops: 12 of 80
 //     5 G5
 //     ...
 #pragma once
@@ -12,30 +13,15 @@
 #include <string>
 
 #include "analysis/ruua.h"
-#include "graph/dfvs.h"
-#include "graph/register_graph.h"
-
-struct tfewest_scan {
-  tregister_graph graph;
-  tfvs_result fvs;
-  telset chosen;  // the registers chosen
-  double graph_seconds = 0, search_seconds = 0;
-};
-
-// The registers of `u` to scan; with `keep_self_loops` a register that
-// feeds only itself may stay unscanned.  `time_limit` in seconds, 0 for none.
-tfewest_scan fewest_scan(const tuua& u, bool keep_self_loops, double time_limit);
+#include "graph/scan_answers.h"
 
 // Loads a unit for the scan choice: a model file (a name ending in .ufm or .ufm.zst, or a compressed file) or
 // a circuit database PREFIX with its PREFIX.vhc and PREFIX.exc.  On failure
 // the error text with what failed goes to `err`.
 terr load_unit(const std::string& input, truua& u, std::ostream& err);
 
-// The first line: "scan registers: N of M (optimal)", or "(best found, at
-// least L)" when the time limit ended the search.
-std::string scan_headline(const tfewest_scan& s);
-
-// `ufm scan`: the headline, one line per chosen register (number and name),
+// `ufm scan`: the headline (scan_headline), the flip-flops they hold
+// (flip_flops_line), one line per chosen register (number and name),
 // the sizes of the graph and of its kernel, and the times; `quiet`, the
 // headline and the registers only.  SIGINT or SIGTERM ends the search: the
 // best set and bound found are printed as usual ("best found, at least L").

@@ -187,7 +187,7 @@ terr stage_scan(truua& uua, const tanalyse_options& opt, std::ostream& out, std:
     tstep step(out, err, "Choosing the fewest scan registers");
     tfewest_scan s = fewest_scan(uua, true, 0);
     uua.SCAN = s.chosen;
-    step.done() << ", " << scan_headline(s) << '\n';
+    step.done() << ", " << scan_headline(s) << ", " << flip_flops_line(uua, s) << '\n';
     return ERR_OK;
   }
   tstep step(out, err, "Choosing scan registers");
@@ -280,11 +280,32 @@ terr run_analyse(truua& uua, const tanalyse_options& opt, std::ostream& result, 
     err << "ERROR: " << why << "\n";
     return ERR_CREATE;
   }
-  print_summary(uua, static_cast<std::size_t>(last - all.begin()) - 1, result, names);
+  print_summary(uua, static_cast<std::size_t>(last - all.begin()) - 1, result, names, opt.scan);
   return ERR_OK;
 }
 
 namespace {
+
+// What the scan registers are, and the other answer beside them.  With
+// --scan fewest they are that answer already, found without a time limit.
+void print_scan_answers(const truua& uua, const std::string& scan, std::ostream& out) {
+  const std::size_t all = flip_flops(uua, uua.R);
+  if (scan == "fewest") {
+    out << "    fewest that break every feedback cycle (--scan fewest, the answer of ufm scan): " << uua.SCAN.size()
+        << " of " << uua.R.size() << " (optimal), flip-flops: " << flip_flops(uua, uua.SCAN) << " of " << all << '\n';
+    return;
+  }
+  const tfewest_beside fewest = fewest_beside(uua);
+  out << "    by scores (controllable test registers load the registers feeding logic, observable ones read those "
+         "reading it): flip-flops: "
+      << flip_flops(uua, uua.SCAN) << " of " << all;
+  if (fewest.searched) {
+    out << (breaks_every_cycle(fewest.scan.graph, uua.SCAN) ? "; every feedback cycle broken"
+                                                            : "; feedback cycles left");
+  }
+  out << '\n';
+  out << "    fewest that break every feedback cycle (ufm scan): " << beside_words(uua, fewest) << '\n';
+}
 
 std::size_t stage_index(const char* name) {
   const auto& names = analyse_stages();
@@ -293,7 +314,8 @@ std::size_t stage_index(const char* name) {
 
 }  // namespace
 
-void print_summary(truua& uua, std::size_t last, std::ostream& out, const tsource_names& names) {
+void print_summary(truua& uua, std::size_t last, std::ostream& out, const tsource_names& names,
+                   const std::string& scan) {
   out << "Summary of " << uua.name << " after stage " << analyse_stages().at(last) << ":\n";
   out << "  elements: " << uua.E.size() << ", registers: " << uua.R.size() << ", inverting: " << uua.INV.size() << '\n';
   out << "  ports: " << uua.P.size() << " of elements, " << uua.PI.size() << " unit inputs, " << uua.PO.size()
@@ -315,5 +337,6 @@ void print_summary(truua& uua, std::size_t last, std::ostream& out, const tsourc
       if (const std::string words = element_words(uua, names, r); !words.empty()) out << " (" << words << ")";
     }
     out << '\n';
+    print_scan_answers(uua, scan, out);
   }
 }

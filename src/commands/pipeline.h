@@ -85,5 +85,9 @@ terr write_model(truua& uua, const std::string& fname, std::ostream& err, std::s
 // (an index into analyse_stages()): the counts, the testability figures
 // (analysis/testability_figures.h) from the stages that computed them, then
 // the verdict and the scan registers, naming elements and ports and placing
-// them as `names` has them where it does.
-void print_summary(truua& uua, std::size_t last, std::ostream& out, const tsource_names& names = {});
+// them as `names` has them where it does.  Below the scan registers, what
+// they are (`scan`: "score" or "fewest", as tanalyse_options has it) and
+// their flip-flops; beside a choice by scores, the fewest registers that
+// break every feedback cycle (graph/scan_answers.h fewest_beside).
+void print_summary(truua& uua, std::size_t last, std::ostream& out, const tsource_names& names = {},
+                   const std::string& scan = "score");

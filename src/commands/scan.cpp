@@ -21,8 +21,8 @@ class tscan_command : public tcommand {
                    "Seconds for the search; when they run out the best choice found and a lower bound are given")
         ->check(CLI::NonNegativeNumber);
     app.add_flag("-q,--quiet", quiet_,
-                 "Print only errors, the headline (scan registers: N of M) and the registers chosen; no "
-                 "register graph: or time: line");
+                 "Print only errors, the headline (scan registers: N of M), the flip-flops line and the registers "
+                 "chosen; no register graph: or time: line");
   }
   int run(std::ostream& out, std::ostream& err) override {
     return run_scan(input_, self_loops_, seconds_, quiet_, out, err);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "common/number_text.h"
+#include "graph/scan_answers.h"
 #include "report/html.h"
 #include "report/unit_facts.h"
 
@@ -137,7 +138,8 @@ void comparison_section(truua& after, truua& before, const std::string& before_f
       {"Element ports", before.P.size(), after.P.size()},
       {"Wires", before.C.size(), after.C.size()},
       {"Paths", before.RO.size(), after.RO.size()},
-      {"Scan registers", before.SCAN.size(), after.SCAN.size()},
+      {"Scan registers (SCAN)", before.SCAN.size(), after.SCAN.size()},
+      {"Flip-flops of the scan registers", flip_flops(before, before.SCAN), flip_flops(after, after.SCAN)},
   };
   for (const auto& c : counts) {
     out << "<tr><th>" << c.label << "</th><td>" << grouped(c.b) << "</td><td>" << grouped(c.a) << "</td><td>"

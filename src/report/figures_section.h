@@ -20,5 +20,5 @@ void figures_section(const truua& u, const tsource_names& names, const ttestabil
 // "Before and after": the figures both models hold side by side with the
 // change, a note for each figure one of them lacks, and the counts
 // (elements, registers and those the loop cutting inserted, ports, wires,
-// paths, scan registers) of both.
+// paths, scan registers and their flip-flops) of both.
 void comparison_section(truua& after, truua& before, const std::string& before_file, std::ostream& out);

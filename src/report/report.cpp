@@ -15,6 +15,7 @@
 #include "common/safe_output.h"
 #include "common/timing.h"
 #include "graph/register_graph.h"
+#include "graph/scan_answers.h"
 #include "model/picture.h"
 #include "report/figures_section.h"
 #include "report/html.h"
@@ -123,6 +124,32 @@ void element_types(const truua& u, std::ostream& out) {
   out << "</tbody></table></div>\n";
 }
 
+// The two answers to which registers to scan: SCAN as the model holds it,
+// which the model does not say how it was chosen, and the fewest registers
+// that break every feedback cycle, as `ufm scan` finds them.
+void scan_answers(const truua& u, const tfewest_beside& fewest, std::ostream& out) {
+  const std::size_t all = flip_flops(u, u.R);
+  out << "<p id=\"scan-choice\">Scan registers (SCAN): " << grouped(u.SCAN.size()) << ", with "
+      << grouped(flip_flops(u, u.SCAN)) << " of " << grouped(all) << " flip-flops. "
+      << html_with_code(
+             "By default `ufm analyse` chooses them by scores, so that controllable test registers load "
+             "the registers feeding logic and observable ones read those reading it; with `--scan "
+             "fewest` they are the fewest registers that break every feedback cycle.");
+  if (fewest.searched) {
+    out << (breaks_every_cycle(fewest.scan.graph, u.SCAN)
+                ? " These break every feedback cycle between registers."
+                : " These leave feedback cycles between registers, which sequential test generation must handle.");
+  }
+  out << "</p>\n<p id=\"fewest-scan\">"
+      << html_with_code("The fewest registers that break every feedback cycle (`ufm scan`): ")
+      << html_escape(beside_words(u, fewest));
+  if (fewest.searched && fewest.scan.fvs.optimal() && u.SCAN.size() == fewest.scan.chosen.size() &&
+      breaks_every_cycle(fewest.scan.graph, u.SCAN)) {
+    out << "; SCAN is such a set";
+  }
+  out << ".</p>\n";
+}
+
 void glance(truua& u, const tunit_facts& f, const tsource_names& names, std::ostream& out) {
   out << "<h2 id=\"glance\">At a glance</h2>\n";
   figures_section(u, names, model_figures(u, names), out);
@@ -135,7 +162,10 @@ void glance(truua& u, const tunit_facts& f, const tsource_names& names, std::ost
   fact(out, "wires", u.C.size());
   fact(out, "paths", u.RO.size());
   fact(out, "scan registers", u.SCAN.size());
+  const tfewest_beside fewest = fewest_beside(u);
+  if (fewest.searched) fact(out, "fewest registers that break every feedback cycle", fewest.scan.chosen.size());
   out << "</div>\n";
+  scan_answers(u, fewest, out);
 
   const tcheck_report r = check_model(u);
   std::ostringstream words;

@@ -210,3 +210,42 @@ TEST(Report, SmallUnitIsDrawn) {
 }
 
 }  // namespace
+
+// At a glance names both answers: SCAN as the model holds it, with its
+// flip-flops and whether it breaks every feedback cycle, and the fewest
+// registers that do, which SCAN may already be.  The 30 registers feed each
+// other: the fewest are 29.
+TEST(Report, GlanceNamesTheScanChoiceAndTheFewestRegisters) {
+  telset all_but_first;
+  for (tid r = 2; r <= kRegisters; ++r) all_but_first.insert(r);
+  const struct {
+    telset scan;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {{},
+       {"Scan registers (SCAN): 0, with 0 of 0 flip-flops. By default <code>ufm analyse</code> chooses them by "
+        "scores",
+        "with <code>--scan fewest</code> they are the fewest registers that break every feedback cycle.",
+        " These leave feedback cycles between registers",
+        "<p id=\"fewest-scan\">The fewest registers that break every feedback cycle (<code>ufm scan</code>): 29 "
+        "of 30 (optimal), flip-flops: 0 of 0.</p>",
+        "<b>29</b>fewest registers that break every feedback cycle"}},
+      {all_but_first,
+       {" These break every feedback cycle between registers.", "(optimal), flip-flops: 0 of 0; SCAN is such a set."}},
+  };
+  for (const auto& c : cases) {
+    truua u = many_registers();
+    u.SCAN = c.scan;
+    std::ostringstream page;
+    write_report(u, "wide.ufm", page);
+    for (const std::string& text : c.texts) EXPECT_NE(page.str().find(text), std::string::npos) << text;
+  }
+  // Widths count as flip-flops: the counter's register 1 holds 8 of its 9;
+  // it is on no cycle of two registers, so the fewest are none.
+  truua u = example();
+  u.SCAN = {1};
+  std::ostringstream page;
+  write_report(u, "counter.ufm", page);
+  EXPECT_NE(page.str().find("Scan registers (SCAN): 1, with 8 of 9 flip-flops."), std::string::npos);
+  EXPECT_NE(page.str().find("(<code>ufm scan</code>): 0 of 2 (optimal), flip-flops: 0 of 9.</p>"), std::string::npos);
+}
