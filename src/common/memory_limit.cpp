@@ -63,6 +63,18 @@ std::uint64_t resident_bytes() {
   return resident * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
 }
 
+bool room_for(std::uint64_t bytes) {
+  const std::uint64_t limit = memory_limit(), held = resident_bytes();
+  return held <= limit && bytes <= limit - held;
+}
+
+tlimit_error no_room(const std::string& what, std::uint64_t bytes) {
+  const std::uint64_t limit = memory_limit(), held = resident_bytes();
+  return tlimit_error(what + " would need about " + size_text(bytes) + " more; " +
+                      size_text(limit > held ? limit - held : 0) + " of the limit of " + size_text(limit) +
+                      " are free");
+}
+
 void guard_address_space() {
   if (kSanitized) return;
   const std::uint64_t cap = address_space_cap(memory_limit(), machine_at_start(), reserve_at_start());

@@ -37,6 +37,12 @@ std::uint64_t address_space_cap(std::uint64_t limit, std::uint64_t machine, std:
 // The memory the process holds now (its resident set), in bytes.
 std::uint64_t resident_bytes();
 
+// Whether `bytes` more fit in the limit beside what the process holds now.
+bool room_for(std::uint64_t bytes);
+// The error for a step that does not fit: "WHAT would need about BYTES more;
+// F of the limit of L are free".
+tlimit_error no_room(const std::string& what, std::uint64_t bytes);
+
 // Makes allocations beyond the limit fail (std::bad_alloc) rather than let
 // the process be killed for want of memory: sets the address-space limit to
 // address_space_cap(memory_limit(), ...), never above what the machine can
