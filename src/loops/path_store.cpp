@@ -20,6 +20,13 @@ tpathstore::tpathstore(tro& RO, const tportslots& watched, std::vector<std::uint
       passing_(watched.size()),
       rules_at_(watched.size()),
       rules_end_(watched.size(), 0) {
+  // The entries of RO, their rule counts and bits, checked before they are
+  // made.
+  const std::uint64_t index = std::uint64_t{RO.size()} * (sizeof(tentry) + sizeof(std::uint32_t) + 1);
+  if (!room_for(index + kRoom)) {
+    throw no_room("loop cutting: the index of the " + std::to_string(RO.size()) + " paths of RO", index + kRoom);
+  }
+  next_check_ = index + kCheckEvery;
   for (auto& [key, seq] : RO) push({key, &seq}, true, 0);
   taken_ = static_cast<tidx>(entries_.size());
   index_ro(threads);
@@ -119,11 +126,11 @@ void tpathstore::grew(std::uint64_t bytes) {
   grown_ += bytes;
   if (grown_ < next_check_) return;
   next_check_ = grown_ + kCheckEvery;
-  if (!room_for(kCheckEvery)) {
+  if (!room_for(kRoom)) {
     throw no_room("loop cutting: the paths of the cuts (" + std::to_string(entries_.size()) + " entries, " +
                       std::to_string(added_.size()) + " sequences of their own, about " + size_text(grown_) +
                       ") and the next ones",
-                  kCheckEvery);
+                  kRoom);
   }
 }
 
