@@ -2,7 +2,7 @@
 # The path search under a memory limit of a quarter of what it needs stops
 # with exit 4, names the stage and what the rest would need, and peaks
 # within a tenth above the limit; so does `ufm cut` with a quarter of what
-# its cutting needs beside the model.  The unit is generated (gen_db),
+# it needs, and with a quarter of what its cutting needs beside the model.  The unit is generated (gen_db),
 # sized to need about 250 MiB.
 #   memory_limit_test.sh BIN_DIR
 set -euo pipefail
@@ -38,8 +38,8 @@ echo "paths: need $need_kib KiB, limit $limit_mib MiB, peak $peak_kib KiB"
 # `ufm cut` on one thread (whose mappings stay small) under an
 # address-space limit, which the memory limit is three quarters of (the
 # rest is the room for mappings): with a quarter of what the run needs the
-# reader stops before the model is read; with the model and half of what
-# the cutting needs beside it, the cutting stops.
+# reader stops before the model is read; with the model and a quarter of
+# what the cutting needs beside it, the cutting stops.
 "$bin/ufm" analyse "$dir/unit" -o "$dir/unit.ufm" > /dev/null 2>&1
 /usr/bin/time -f '%M' -o "$dir/load" "$bin/ufm" stats "$dir/unit.ufm" --threads 1 > /dev/null 2>&1
 /usr/bin/time -f '%M' -o "$dir/need" "$bin/ufm" cut "$dir/unit.ufm" -o "$dir/cut.ufm" --threads 1 > /dev/null 2>&1
@@ -64,4 +64,4 @@ cut_under() {  # KIB STAGE: ufm cut with a memory limit of about KIB stops in ST
   echo "cut ($2): load $load_kib KiB, need $need_kib KiB, limit $limit_mib MiB, peak $peak_kib KiB"
 }
 cut_under $((need_kib / 4)) "model reader"
-cut_under $((load_kib + (need_kib - load_kib) / 2)) "loop cutting"
+cut_under $((load_kib + (need_kib - load_kib) / 4)) "loop cutting"
