@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   guard_address_space();
   // The model is not used after the run: its paths need not be built.
   int rc = kovrin_run_guarded(
-      uua, argv[1], std::cout, [] { return static_cast<unsigned>(std::rand()); }, false);
+      uua, argv[1], std::cout, [] { return static_cast<unsigned>(std::rand()); }, false, &std::cerr);
   int tds = 0, tdms = 0;
   watch.split(tds, tdms);
   std::cout << "Analysis finished @ ";

@@ -20,8 +20,10 @@
 // memory limit: at once when the distances alone would not fit, as soon as
 // the paths appended make the total pass it, and inside the search of one
 // source whose own paths (in gate-level circuits they can explode) would
-// take more than its share of what is left, each thread's search getting an
-// equal share.
+// take more than what is left.  The threads draw on one budget: a search
+// claims bytes as its paths grow, a row made ahead of the one appended (up to
+// the hand-over's window) keeps what its paths take, and a thread that finds
+// too little left searches no further source.
 #include "analysis/paths.h"
 
 #include <algorithm>
@@ -44,9 +46,22 @@ namespace {
 constexpr std::uint64_t kPairBytes = 16;
 constexpr std::uint64_t kPathBytes = tsource_search::kPathBytes;
 constexpr std::uint64_t kPortBytes = tsource_search::kPortBytes;
+// What a helper thread holds besides its claims (its stack, the allocator's
+// arena and the pool's chunk that it carves from, its search's arrays), as
+// measured on b14: 15 threads peaked 160 MiB above one.
+constexpr std::uint64_t kHelperBytes = std::uint64_t{10} << 20;
 
 // A source gives up when a source it waits for will never be searched.
 struct tgiven_up {};
+
+// A source's row as handed over, with what its paths take; a source not
+// searched, or given up, because the budget was taken is handed over as
+// `skipped`.
+struct trow_item {
+  tsource_row row;
+  std::uint64_t bytes = 0;
+  bool skipped = false;
+};
 
 class tpaths_run {
  public:
@@ -60,8 +75,10 @@ class tpaths_run {
   std::int32_t sources() const { return g_.size(); }
 
   // The memory the result will take at least; throws tlimit_error when it
-  // does not fit in what the limit leaves.
-  void check_fixed_cost(unsigned threads);
+  // does not fit in what the limit leaves.  Answers the threads to search
+  // on, at most `threads`: fewer where the helpers' own memory would take
+  // more than half of what is left.
+  unsigned check_fixed_cost(unsigned threads);
   // Searches every source on up to `threads` threads, the helpers asked
   // for once the calling thread has searched for `helpers_after`, and
   // appends the rows in source order; stops when the result passes the
@@ -73,19 +90,22 @@ class tpaths_run {
   void finish(tpenalty& penalty);
 
  private:
-  // What the search of one more source may take.
-  std::uint64_t source_budget() const;
-  // The error for a source whose paths alone passed its budget.
-  tlimit_error source_too_big(std::int32_t s, const tsource_overflow& o) const;
+  // Bytes of the budget not taken.
+  std::uint64_t left() const;
+  // Takes `bytes` of the budget; false, taking nothing, when they are not left.
+  bool claim(std::uint64_t bytes);
+  // The error for a source whose paths passed what it could claim.
+  // `claimed`: what it held.
+  tlimit_error source_too_big(std::int32_t s, const tsource_overflow& o, std::uint64_t claimed) const;
   void search(tsource_search& search, std::int32_t s, tsource_row& row);
   std::int32_t dropped(std::int32_t from, std::size_t step);
   // False when the result passed the budget.
-  bool append(std::int32_t s, tsource_row& row);
+  bool append(std::int32_t s, trow_item& item);
 
   truua& u_;
   const tport_graph g_;
   tpaths_progress progress_;
-  tin_order<tsource_row>* order_ = nullptr;
+  tin_order<trow_item>* order_ = nullptr;
   std::vector<std::atomic<bool>> finished_;  // the source's zero_ flags are set
   std::vector<std::uint8_t> zero_;           // per marked step: its DELTA is 0
   std::int32_t appended_ = 0;                // the calling thread's own
@@ -96,10 +116,13 @@ class tpaths_run {
   std::uint64_t fixed_ = 0;   // bytes of the distances and search rows
   unsigned threads_ = 1;
   std::atomic<std::uint64_t> path_bytes_{0};  // bytes of the paths appended so far
-  std::atomic<std::uint64_t> paths_{0};       // paths appended so far
+  // Bytes of the paths appended, of the rows made ahead and of the searches'
+  // claims.
+  std::atomic<std::uint64_t> taken_{0};
+  std::atomic<std::uint64_t> paths_{0};  // paths appended so far
 };
 
-void tpaths_run::check_fixed_cost(unsigned threads) {
+unsigned tpaths_run::check_fixed_cost(unsigned threads) {
   const auto n = static_cast<std::uint64_t>(g_.size());
   const std::uint64_t limit = memory_limit(), held = resident_bytes();
   budget_ = limit > held ? limit - held : 0;
@@ -110,47 +133,88 @@ void tpaths_run::check_fixed_cost(unsigned threads) {
                        " port pairs, about " + size_text(fixed_) + " for their distances alone; " + size_text(budget_) +
                        " of the limit of " + size_text(limit) + " are free");
   }
+  const std::uint64_t helpers = std::min<std::uint64_t>(threads_ - 1, (budget_ - fixed_) / 2 / kHelperBytes);
+  threads_ = static_cast<unsigned>(helpers) + 1;
+  taken_ = helpers * kHelperBytes;
+  return threads_;
 }
 
-std::uint64_t tpaths_run::source_budget() const {
-  const std::uint64_t used = fixed_ + path_bytes_.load();
-  return used >= budget_ ? 0 : (budget_ - used) / threads_;
+std::uint64_t tpaths_run::left() const {
+  const std::uint64_t used = fixed_ + taken_.load();
+  return used >= budget_ ? 0 : budget_ - used;
 }
 
-tlimit_error tpaths_run::source_too_big(std::int32_t s, const tsource_overflow& o) const {
+bool tpaths_run::claim(std::uint64_t bytes) {
+  std::uint64_t was = taken_.load();
+  do {
+    if (fixed_ + was > budget_ || bytes > budget_ - fixed_ - was) return false;
+  } while (!taken_.compare_exchange_weak(was, was + bytes));
+  return true;
+}
+
+tlimit_error tpaths_run::source_too_big(std::int32_t s, const tsource_overflow& o, std::uint64_t claimed) const {
   const std::uint64_t before = paths_.load();
   return tlimit_error("transparency paths: " + std::to_string(g_.size()) + " ports and more than " +
-                      std::to_string(before + o.paths) + " paths, about " +
-                      size_text(fixed_ + path_bytes_.load() + o.bytes) + "; source port " + std::to_string(g_.id(s)) +
-                      " alone has more than " + std::to_string(o.paths) + " paths, about " + size_text(o.bytes) +
-                      ", after " + std::to_string(before) + " paths of earlier source ports; " + size_text(budget_) +
+                      std::to_string(before + o.paths) + " paths; source port " + std::to_string(g_.id(s)) +
+                      " alone has more than " + std::to_string(o.paths) + " paths and would need more than " +
+                      size_text(o.bytes) + ", more than the " + size_text(claimed + left()) + " left for it after " +
+                      std::to_string(before) + " paths of earlier source ports; " + size_text(budget_) +
                       " of the limit of " + size_text(memory_limit()) + " were free");
 }
 
 void tpaths_run::rethrow() {
-  if (stopped_) {
-    throw tlimit_error("transparency paths: " + std::to_string(g_.size()) + " ports and more than " +
-                       std::to_string(paths_.load()) + " paths, about " + size_text(fixed_ + path_bytes_.load()) +
-                       " after " + std::to_string(appended_) + " of " + std::to_string(g_.size()) + " source ports; " +
-                       size_text(budget_) + " of the limit of " + size_text(memory_limit()) + " were free");
-  }
+  if (!stopped_) return;
+  // What the sources not appended would need, at the mean of those that were.
+  const auto left = static_cast<std::uint64_t>(g_.size() - appended_);
+  const std::uint64_t more = appended_ > 0 ? path_bytes_.load() / static_cast<std::uint64_t>(appended_) * left : 0;
+  const std::uint64_t used = fixed_ + path_bytes_.load();
+  throw tlimit_error("transparency paths: " + std::to_string(g_.size()) + " ports and more than " +
+                     std::to_string(paths_.load()) + " paths, about " + size_text(used) + " after " +
+                     std::to_string(appended_) + " of " + std::to_string(g_.size()) + " source ports; the " +
+                     std::to_string(left) + " source ports left would need about " + size_text(more) +
+                     " more at the mean of those searched; " + size_text(budget_) + " of the limit of " +
+                     size_text(memory_limit()) + " were free");
 }
 
 void tpaths_run::run(unsigned threads, std::chrono::nanoseconds helpers_after) {
-  tin_order<tsource_row> order(
-      static_cast<std::size_t>(g_.size()),
-      {.threads = threads, .window = 64 * std::size_t{threads}, .enlist_after = helpers_after});
+  tin_order<trow_item> order(static_cast<std::size_t>(g_.size()),
+                             {.threads = threads, .window = 64 * std::size_t{threads}, .enlist_after = helpers_after});
   order_ = &order;
   const tsource_search::tdropped dropped = [this](std::int32_t from, std::size_t step) {
     return this->dropped(from, step);
   };
   order.run([&] { return tsource_search(g_); },
-            [&](tsource_search& search, std::size_t s, tsource_row& row) {
+            [&](tsource_search& search, std::size_t s, trow_item& item) {
               if (order.dropped(s)) return;
+              item.skipped = left() == 0;
+              if (item.skipped) return;
+              // Claimed in steps of a quarter of what the paths take, so
+              // that a large source asks seldom and a small one holds little.
+              std::uint64_t claimed = 0;
+              const tsource_search::tgrow grow = [&](std::uint64_t need) {
+                const std::uint64_t step = std::max<std::uint64_t>(need / 4, 64 << 10);
+                if (claim(need - claimed + step)) {
+                  claimed = need + step;
+                } else if (claim(need - claimed)) {
+                  claimed = need;
+                }
+                return claimed;
+              };
               try {
-                search.run(static_cast<std::int32_t>(s), dropped, source_budget());
+                search.run(static_cast<std::int32_t>(s), dropped, 0, grow);
               } catch (const tsource_overflow& o) {
-                throw source_too_big(static_cast<std::int32_t>(s), o);
+                taken_ -= claimed;
+                // A source that holds less than half of what was free has
+                // run into what the others hold: the run as a whole is what
+                // does not fit.
+                if (2 * claimed < budget_ - fixed_) {
+                  item.skipped = true;
+                  return;
+                }
+                throw source_too_big(static_cast<std::int32_t>(s), o, claimed);
+              } catch (...) {
+                taken_ -= claimed;
+                throw;
               }
               if (!zero_.empty()) {
                 const std::size_t base = g_.step_base(static_cast<std::int32_t>(s));
@@ -160,12 +224,20 @@ void tpaths_run::run(unsigned threads, std::chrono::nanoseconds helpers_after) {
                 }
               }
               finished_[s].store(true, std::memory_order_release);
-              row = search.materialise();
+              item.row = search.materialise();
+              item.bytes = 0;
+              for (const tsequence& seq : item.row.paths) item.bytes += kPathBytes + kPortBytes * seq.size();
+              // The row keeps what its paths take of the claim.
+              if (claimed >= item.bytes) {
+                taken_ -= claimed - item.bytes;
+              } else {
+                taken_ += item.bytes - claimed;
+              }
               progress_.source_done();
             },
-            [&](std::size_t s, tsource_row& row) {
-              const bool go = append(static_cast<std::int32_t>(s), row);
-              row = tsource_row{};
+            [&](std::size_t s, trow_item& item) {
+              const bool go = append(static_cast<std::int32_t>(s), item);
+              item = trow_item{};
               return go;
             });
 }
@@ -180,7 +252,12 @@ std::int32_t tpaths_run::dropped(std::int32_t from, std::size_t step) {
   return zero_[step] ? 0 : 1;
 }
 
-bool tpaths_run::append(std::int32_t s, tsource_row& row) {
+bool tpaths_run::append(std::int32_t s, trow_item& item) {
+  if (item.skipped) {
+    stopped_ = true;
+    return false;
+  }
+  tsource_row& row = item.row;
   const tid from = g_.id(s);
   for (std::int32_t x = 0; x < g_.size(); ++x) {
     const tpair key{from, g_.id(x)};
@@ -189,13 +266,11 @@ bool tpaths_run::append(std::int32_t s, tsource_row& row) {
     if (cell & tsource_row::kI) u_.I.insert(u_.I.end(), key);
     if (cell & tsource_row::kII) u_.II.insert(u_.II.end(), key);
   }
-  std::uint64_t bytes = 0;
   for (tsequence& seq : row.paths) {
-    bytes += kPathBytes + kPortBytes * seq.size();
     const tpair key{seq.front(), seq.back()};
     u_.RO.emplace_hint(u_.RO.end(), key, std::move(seq));
   }
-  path_bytes_ += bytes;
+  path_bytes_ += item.bytes;
   paths_ += row.paths.size();
   ++appended_;
   if (s + 1 == g_.size()) last_counts_ = std::move(row.counts);
@@ -227,7 +302,7 @@ void find_paths(truua& u, std::ostream& progress, tpenalty& penalty, unsigned th
   const bool automatic = threads == 0;
   threads = std::min(automatic ? thread_budget() : threads, thread_budget());
   threads = std::min(threads, static_cast<unsigned>(std::max(run.sources(), 1)));
-  run.check_fixed_cost(threads);
+  threads = run.check_fixed_cost(threads);
   run.run(threads, automatic ? std::chrono::milliseconds(kPathHelpersAfterMs) : std::chrono::nanoseconds(0));
   run.rethrow();
   run.finish(penalty);

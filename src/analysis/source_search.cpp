@@ -23,9 +23,10 @@ tsource_search::tsource_search(const tport_graph& g) : g_(g) {
   taken_.resize(g.step_count());
 }
 
-void tsource_search::run(std::int32_t s, const tdropped& dropped, std::uint64_t budget) {
+void tsource_search::run(std::int32_t s, const tdropped& dropped, std::uint64_t budget, const tgrow& grow) {
   s_ = s;
   budget_ = budget;
+  grow_ = grow ? &grow : nullptr;
   ports_ = 0;
   nodes_.clear();
   heap_.clear();
@@ -78,6 +79,7 @@ void tsource_search::add_path(std::int32_t parent, std::int32_t port, bool wire,
   ports_ += length;
   const std::uint64_t paths = nodes_.size() + 1;
   const std::uint64_t bytes = paths * (kNodeBytes + kPathBytes) + ports_ * kPortBytes;
+  if (bytes > budget_ && grow_ != nullptr) budget_ = (*grow_)(bytes);
   if (bytes > budget_ || paths > static_cast<std::uint64_t>(INT32_MAX)) throw tsource_overflow{paths, bytes};
   const auto id = static_cast<std::int32_t>(nodes_.size());
   const std::uint32_t last =

@@ -60,14 +60,21 @@ class tsource_search {
   // DELTA of a transfer step that may have dropped to zero in an earlier
   // source: called with the source and the step's number; must answer 0 or 1.
   using tdropped = std::function<std::int32_t(std::int32_t from, std::size_t step)>;
+  // Asked for a larger budget when the paths would take `need` bytes, more
+  // than the budget: answers the new budget, less than `need` when no more
+  // can be had.
+  using tgrow = std::function<std::uint64_t(std::uint64_t need)>;
 
   explicit tsource_search(const tport_graph& g);
 
   // Searches from port `s`; `dropped` is asked about marked transfer steps
   // out of ports below `s` only.  Throws tsource_overflow as soon as the
   // paths found, searched and spelled out, would take more than `budget`
-  // bytes, or would outgrow the node numbers.
-  void run(std::int32_t s, const tdropped& dropped, std::uint64_t budget = UINT64_MAX);
+  // bytes (and `grow`, where given, gives no more), or would outgrow the
+  // node numbers.
+  void run(std::int32_t s, const tdropped& dropped, std::uint64_t budget = UINT64_MAX, const tgrow& grow = {});
+  // The budget at the end of the last run, with what `grow` gave.
+  std::uint64_t budget() const { return budget_; }
   // The row of the last run, its paths spelled out.
   tsource_row materialise() const;
   // DELTA of the last run.
@@ -104,5 +111,6 @@ class tsource_search {
   std::uint32_t stamp_ = 0;
   std::vector<tentry> heap_;
   std::uint64_t budget_ = UINT64_MAX;
+  const tgrow* grow_ = nullptr;
   std::uint64_t ports_ = 0;  // ports of every path made, spelled out
 };

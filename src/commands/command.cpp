@@ -55,6 +55,11 @@ int run_command(tcommand& command, std::ostream& out, std::ostream& err) {
   try {
     const int rc = command.run(out, err);
     return output_written(out, err) || rc != 0 ? rc : 2;
+  } catch (const tlimit_error& e) {
+    // A step that checked its budget names what did not fit.
+    out << std::flush;
+    err << kNoMemory << " (" << e.what() << ")\n";
+    return 4;
   } catch (const std::bad_alloc&) {
     out << std::flush;
     err << kNoMemory << " (limit " << size_text(memory_limit()) << ")\n";

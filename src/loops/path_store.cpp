@@ -4,6 +4,7 @@
 #include <cassert>
 #include <iterator>
 
+#include "common/memory_limit.h"
 #include "common/parts.h"
 #include "common/split_sizes.h"
 #include "loops/find_port.h"
@@ -19,6 +20,13 @@ tpathstore::tpathstore(tro& RO, const tportslots& watched, std::vector<std::uint
       passing_(watched.size()),
       rules_at_(watched.size()),
       rules_end_(watched.size(), 0) {
+  // The entries of RO, their rule counts and bits, checked before they are
+  // made.
+  const std::uint64_t index = std::uint64_t{RO.size()} * (sizeof(tentry) + sizeof(std::uint32_t) + 1);
+  if (!room_for(index + kRoom)) {
+    throw no_room("loop cutting: the index of the " + std::to_string(RO.size()) + " paths of RO", index + kRoom);
+  }
+  next_check_ = index + kCheckEvery;
   for (auto& [key, seq] : RO) push({key, &seq}, true, 0);
   taken_ = static_cast<tidx>(entries_.size());
   index_ro(threads);
@@ -114,9 +122,22 @@ void tpathstore::index_ro(unsigned threads) {
   }
 }
 
+void tpathstore::grew(std::uint64_t bytes) {
+  grown_ += bytes;
+  if (grown_ < next_check_) return;
+  next_check_ = grown_ + kCheckEvery;
+  if (!room_for(kRoom)) {
+    throw no_room("loop cutting: the paths of the cuts (" + std::to_string(entries_.size()) + " entries, " +
+                      std::to_string(added_.size()) + " sequences of their own, about " + size_text(grown_) +
+                      ") and the next ones",
+                  kRoom);
+  }
+}
+
 tpathstore::tidx tpathstore::push(const tentry& en, bool alive, std::uint32_t rules) {
   assert(entries_.size() < UINT32_MAX);
   const auto e = static_cast<tidx>(entries_.size());
+  grew(sizeof(tentry) + sizeof(std::uint32_t));
   entries_.emplace_back(en);
   rules_of_.emplace_back(rules);
   dead_.cover(entries_.size());
@@ -196,6 +217,7 @@ void tpathstore::index(tidx e, bool listed) {
 }
 
 void tpathstore::add(tpair key, tsequence seq) {
+  grew(sizeof(tsequence) + sizeof(tid) * seq.size());
   added_.push_back(std::move(seq));
   index(push({key, &added_.back()}, true, static_cast<std::uint32_t>(rules_.size())));
 }
@@ -329,6 +351,7 @@ void tpathstore::materialize(tidx e) {
     build(e, scratch_);
     if (en.nextra != 0 || en.lent) {
       // Copies keep the ports they share; this entry takes new ones.
+      grew(sizeof(tsequence) + sizeof(tid) * scratch_.size());
       added_.emplace_back(scratch_.begin(), scratch_.end());
       en.seq = &added_.back();
       en.nextra = 0;
@@ -368,6 +391,7 @@ void tpathstore::take_prepared(tidx e, tprepared& p, const tprepared::titem& ite
     tsequence& seq = p.seqs[item.seq];
     if (en.nextra != 0 || en.lent) {
       // Copies keep the ports they share; this entry takes new ones.
+      grew(sizeof(tsequence) + sizeof(tid) * seq.size());
       added_.push_back(std::move(seq));
       en.seq = &added_.back();
       en.nextra = 0;

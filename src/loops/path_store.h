@@ -193,6 +193,11 @@ class tpathstore : public tro_source {
   static bool changes(const tentry& en, const trule& r);
   void note_ports(const tsequence& s);
   void note(tid port);
+  // Counts `bytes` that the store grew by; at every kCheckEvery of them,
+  // throws tlimit_error when kRoom more would not fit in the limit (the
+  // next entries and what the cutting makes beside them, which is not
+  // counted here).
+  void grew(std::uint64_t bytes);
   // The number of rules recorded when `port` first came on a path, or kNever.
   std::uint32_t first_on_path(tid port) const;
 
@@ -206,6 +211,9 @@ class tpathstore : public tro_source {
   tbits pending_;                                     // a rule beyond rules_of_ changes it
   tidx taken_ = 0;                                    // the entries before this number are in RO
   std::deque<tsequence> added_;                       // the paths of the later ones
+  static constexpr std::uint64_t kCheckEvery = std::uint64_t{4} << 20, kRoom = 4 * kCheckEvery;
+  std::uint64_t grown_ = 0;                 // bytes of entries and sequences made, estimated
+  std::uint64_t next_check_ = kCheckEvery;  // grown_ at the next check of the limit
   tlists starting_, ending_, passing_;
   std::vector<trule> rules_;
   std::vector<std::vector<std::uint32_t>> rules_at_;  // rule numbers by slot of their port

@@ -36,11 +36,18 @@ int kovrin_run(tuua& uua, const std::string& nunit, std::ostream& out, const tra
   return rc;
 }
 
-int kovrin_run_guarded(tuua& uua, const std::string& nunit, std::ostream& out, const trandom& rnd, bool keep_paths) {
+int kovrin_run_guarded(tuua& uua, const std::string& nunit, std::ostream& out, const trandom& rnd, bool keep_paths,
+                       std::ostream* why) {
   try {
     return kovrin_run(uua, nunit, out, rnd, keep_paths);
   } catch (const std::bad_alloc&) {
     out << "\nERROR: Not enough memory (limit " << size_text(memory_limit()) << ")\n\n";
+    return 2;
+  } catch (const tlimit_error& e) {
+    // A step that checked its budget: the transcript's line, and what did
+    // not fit where the caller wants it.
+    out << "\nERROR: Not enough memory (limit " << size_text(memory_limit()) << ")\n\n";
+    if (why != nullptr) *why << "ERROR: Not enough memory (" << e.what() << ")\n";
     return 2;
   }
 }

@@ -20,9 +20,11 @@ using trandom = std::function<unsigned()>;
 int kovrin_run(tuua& uua, const std::string& nunit, std::ostream& out, const trandom& rnd, bool keep_paths = true);
 
 // kovrin_run, ended with "ERROR: Not enough memory (…)" and 2 when memory
-// runs out (std::bad_alloc) at any step.
+// runs out (std::bad_alloc) at any step, or a step finds that what it would
+// make does not fit in the limit; `why`, where given, gets a line with what
+// did not fit and how much it needed.
 int kovrin_run_guarded(tuua& uua, const std::string& nunit, std::ostream& out, const trandom& rnd,
-                       bool keep_paths = true);
+                       bool keep_paths = true, std::ostream* why = nullptr);
 
 // Prints the usage text for the program path `pname`.
 void usage(std::ostream& out, const std::string& pname);

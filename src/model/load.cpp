@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "common/in_order.h"
+#include "common/memory_limit.h"
 #include "common/split_sizes.h"
 #include "common/tuning.h"
 #include "model/fields.h"
@@ -274,6 +275,11 @@ std::uint64_t shared_parts() { return parts_taken.load(); }
 terr tuua::LoadFormalUUA(const std::string& fname, std::ostream& out) {
   tscanner sc;
   if (!sc.open(fname)) return ERR_OPEN;
+  // A model takes at least about its text's size in memory (1.2 to 1.5
+  // times on large units): one that cannot fit stops before it is read.
+  if (!room_for(sc.file_size())) {
+    throw no_room("model reader: the model " + fname + " (" + size_text(sc.file_size()) + " of text)", sc.file_size());
+  }
 
   tload_state st;
   bool read_error = false;

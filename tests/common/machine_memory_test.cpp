@@ -72,4 +72,32 @@ TEST(MachineMemory, DefaultLimitIsWhatTheMachineHasNotItsTotal) {
   EXPECT_EQ(memory_limit(), automatic);
 }
 
+// The address-space limit stays within what the machine can give, the room
+// for mappings taken from inside it, never added above it.
+TEST(MachineMemory, AddressSpaceNeverPassesWhatTheMachineGives) {
+  constexpr std::uint64_t MiB = std::uint64_t{1} << 20, GiB = std::uint64_t{1} << 30;
+  EXPECT_EQ(mapping_reserve(64 * GiB, 8), GiB + 8 * 128 * MiB);
+  EXPECT_EQ(mapping_reserve(4 * GiB, 16), GiB);  // a quarter of a small machine
+  EXPECT_EQ(mapping_reserve(0, 16), 0u);
+  struct tcase {
+    std::uint64_t chosen, machine, reserve, limit, cap;
+  };
+  const tcase cases[] = {
+      {0, 16 * GiB, 3 * GiB, 13 * GiB, 16 * GiB},         // automatic: the reserve inside the machine
+      {4 * GiB, 16 * GiB, 3 * GiB, 4 * GiB, 7 * GiB},     // chosen well below: the reserve on top
+      {14 * GiB, 16 * GiB, 3 * GiB, 13 * GiB, 16 * GiB},  // chosen above the room: the room
+      {40 * GiB, 16 * GiB, 3 * GiB, 13 * GiB, 16 * GiB},  // chosen above the machine
+      {13 * GiB - 1, 16 * GiB, 3 * GiB, 13 * GiB - 1, 16 * GiB - 1},
+      {MiB, 4 * MiB, MiB, MiB, 2 * MiB},                   // a small machine
+      {0, UINT64_MAX, GiB, UINT64_MAX - GiB, UINT64_MAX},  // nothing could be read
+  };
+  for (const tcase& c : cases) {
+    const std::uint64_t limit = planned_limit(c.chosen, c.machine, c.reserve);
+    EXPECT_EQ(limit, c.limit) << c.chosen << " of " << c.machine;
+    const std::uint64_t cap = address_space_cap(limit, c.machine, c.reserve);
+    EXPECT_EQ(cap, c.cap) << c.chosen << " of " << c.machine;
+    EXPECT_LE(cap, c.machine);
+  }
+}
+
 }  // namespace
