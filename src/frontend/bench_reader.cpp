@@ -7,7 +7,9 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "frontend/joins.h"
 #include "frontend/netlist_error.h"
+#include "frontend/port_groups.h"
 
 namespace {
 
@@ -196,12 +198,6 @@ terr netlist_from_bench(const std::string& text, const std::string& name, tnetli
     for (int k = 1; port_names.count(clock); ++k) clock = "CK_" + std::to_string(k);
     nl.circuit.in.push_back(gate(clock, clock_bit));
   }
-  for (const auto* group : {&nl.circuit.in, &nl.circuit.out}) {
-    if (group->size() > 255) {
-      why = "the circuit has " + std::to_string(group->size()) + " ports of one direction; a record holds at most 255";
-      return ERR_FORMAT;
-    }
-  }
   tid next = 0;
   for (const tbench_gate& g : p.gates) {
     tnlowner e;
@@ -231,6 +227,8 @@ terr netlist_from_bench(const std::string& text, const std::string& name, tnetli
     nl.signals.push_back(std::move(sig));
   }
   if (clocked) nl.signals.push_back({nl.circuit.in.back().name, {clock_bit}, 0, "", 0});
+  nl.next_bit = static_cast<int>(bit.size());
+  if (group_circuit_ports(nl)) insert_joins(nl);
   try {
     complete_netlist(nl);
   } catch (const tbad_netlist& e) {
@@ -249,6 +247,10 @@ std::string bench_descriptions(const tnetlist& nl) {
     out << "element(\"" << t << "\", ";
     if (t == "DFF") {
       out << "'T', [[[\"D\",\"Q\"],[\"CLK\",==^]]])  flip-flop on the implied clock\n";
+      continue;
+    }
+    if (t.rfind("$join", 0) == 0) {
+      out << join_description(std::stoul(t.substr(5))).substr(t.size() + 12) << "\n";
       continue;
     }
     if (t == "NOT" || t == "BUFF") {

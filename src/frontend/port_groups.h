@@ -1,0 +1,27 @@
+// Unit ports grouped so that the circuit record holds them.
+//
+// The circuit record counts its gates of each direction in one byte.  When
+// the inputs or the outputs are more than kOwnerMaxGates, ports of that
+// direction are grouped into wider ones until the count fits:
+//
+//   1. the bits of one bus, ports named `x[3]` (the same name and an index
+//      in brackets), become one port `x`, its bits in ascending index order;
+//   2. if that is not enough, buses named `x_3` or `x_3_` likewise;
+//   3. if that is not enough, the fewest last ports are packed into ports
+//      `$in1`, `$out1`, ... of up to 255 ports each.
+//
+// A group port carries exactly the bits of its members, so no wire is lost
+// or added: an input group drives what its members drove.  The bits of an
+// output group come from several drivers; the joins (joins.h) then put one
+// element between them and the port, which passes each driver's bits into
+// it, so that no driver is wired to another's sinks.  Bidirectional ports
+// are never grouped: a group's bits would wire one member's driver to
+// another's sinks.  Nothing changes for a circuit within the limit.  Each
+// group is described in nl.notes.
+#pragma once
+
+#include "frontend/netlist.h"
+
+// Groups the circuit's ports as above; true when any were grouped (the
+// caller then inserts joins where an output group has several drivers).
+bool group_circuit_ports(tnetlist& nl);

@@ -1,0 +1,235 @@
+// Circuits with more unit ports of one direction than a record holds: the
+// ports grouped, the wiring kept, the analysis and the scan choice run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "commands/fewest_scan.h"
+#include "commands/pipeline.h"
+#include "frontend/bench_reader.h"
+#include "frontend_fixture.h"
+#include "graph/register_graph.h"
+
+namespace {
+
+using frontend_test::scratch;
+
+// A random sequential .bench circuit: inputs d[0] ... d[99] (one bus) and
+// i0 ... i199; `registers` flip-flops; outputs o0 ... o<outputs - 1>, each
+// one a register or a gate; gates of one to three inputs drawn from the
+// signals defined before them, so that every loop runs through a register.
+struct twide_bench {
+  std::string text;
+  std::vector<std::string> inputs, outputs, registers;
+  std::map<std::string, std::vector<std::string>> fanin;  // signal -> the signals its gate reads
+  std::map<std::string, std::string> d_of;                // register -> the signal at its D
+};
+
+twide_bench wide_bench(int outputs, int registers, unsigned seed) {
+  twide_bench b;
+  std::mt19937 rng(seed);
+  std::ostringstream t;
+  for (int k = 0; k < 100; ++k) b.inputs.push_back("d[" + std::to_string(k) + "]");
+  for (int k = 0; k < 200; ++k) b.inputs.push_back("i" + std::to_string(k));
+  for (int k = 0; k < registers; ++k) b.registers.push_back("q" + std::to_string(k));
+  for (const auto& s : b.inputs) t << "INPUT(" << s << ")\n";
+  std::vector<std::string> defined = b.inputs;
+  defined.insert(defined.end(), b.registers.begin(), b.registers.end());
+  auto pick = [&] { return defined[rng() % defined.size()]; };
+  const char* types[] = {"AND", "OR", "NAND", "NOR", "XOR", "NOT"};
+  std::vector<std::string> gates;
+  for (int k = 0; k < 4 * registers + outputs; ++k) {
+    const std::string out = "g" + std::to_string(k);
+    const char* type = types[rng() % 6];
+    const std::size_t n = std::string(type) == "NOT" ? 1 : 2 + rng() % 2;
+    std::vector<std::string> in;
+    for (std::size_t i = 0; i < n; ++i) in.push_back(pick());
+    t << out << " = " << type << "(";
+    for (std::size_t i = 0; i < n; ++i) t << (i ? ", " : "") << in[i];
+    t << ")\n";
+    b.fanin[out] = in;
+    defined.push_back(out);
+    gates.push_back(out);
+  }
+  for (const auto& q : b.registers) {
+    // Mostly late gates, so that registers feed registers.
+    b.d_of[q] = gates[gates.size() - 1 - rng() % (gates.size() / 2)];
+    t << q << " = DFF(" << b.d_of[q] << ")\n";
+  }
+  for (int k = 0; k < outputs; ++k) {
+    const std::string o = "o" + std::to_string(k);
+    const std::string& from = k % 5 == 0 ? b.registers[rng() % b.registers.size()] : gates[rng() % gates.size()];
+    t << o << " = BUFF(" << from << ")\nOUTPUT(" << o << ")\n";
+    b.fanin[o] = {from};
+    b.outputs.push_back(o);
+  }
+  b.text = t.str();
+  return b;
+}
+
+// From the netlist: the unit inputs and registers each register's D depends
+// on, and the registers each unit output depends on, through gates only.
+struct trelation {
+  std::set<std::pair<std::string, std::string>> to_register;  // (input or register, register)
+  std::set<std::pair<std::string, std::string>> to_output;    // (register, output)
+};
+
+trelation netlist_relation(const twide_bench& b) {
+  std::map<std::string, std::set<std::string>> memo;  // signal -> the inputs and registers it depends on
+  std::set<std::string> starts(b.inputs.begin(), b.inputs.end());
+  starts.insert(b.registers.begin(), b.registers.end());
+  std::function<const std::set<std::string>&(const std::string&)> deps =
+      [&](const std::string& s) -> const std::set<std::string>& {
+    if (auto m = memo.find(s); m != memo.end()) return m->second;
+    std::set<std::string> r;
+    if (starts.count(s)) {
+      r.insert(s);
+    } else {
+      for (const auto& x : b.fanin.at(s)) {
+        const auto& d = deps(x);
+        r.insert(d.begin(), d.end());
+      }
+    }
+    return memo[s] = r;
+  };
+  trelation rel;
+  for (const auto& [q, d] : b.d_of) {
+    for (const auto& x : deps(d)) rel.to_register.emplace(x, q);
+  }
+  for (const auto& o : b.outputs) {
+    for (const auto& x : deps(o)) {
+      if (b.d_of.count(x)) rel.to_output.emplace(x, o);
+    }
+  }
+  return rel;
+}
+
+// The same from the model that the database loads to: wires of C from a
+// unit input or element output to what it drives, transfers of M through
+// every element but the registers.  Unit ports by name, registers by
+// element name.
+trelation model_relation(const tuua& u) {
+  std::map<tid, tid> owner;
+  for (const auto& [e, ports] : u.PSI) {
+    for (tid p : ports) owner[p] = e;
+  }
+  std::map<tid, std::vector<tid>> next;
+  for (const tpair& c : u.C) {
+    for (auto [a, b] : {std::pair{c.f, c.s}, std::pair{c.s, c.f}}) {
+      const bool source = u.PI.contains(a) || (u.OUTP.contains(a) && !u.INP.contains(a));
+      const bool sink = u.PO.contains(b) || (u.INP.contains(b) && !u.CI.contains(b));
+      if (a != b && source && sink) next[a].push_back(b);
+    }
+  }
+  for (const tpair& m : u.M) {
+    if (!u.R.contains(owner[m.f])) next[m.f].push_back(m.s);
+  }
+  auto reach = [&](tid from, const std::string& name, trelation& rel) {
+    std::set<tid> seen{from};
+    std::vector<tid> todo{from};
+    while (!todo.empty()) {
+      tid p = todo.back();
+      todo.pop_back();
+      if (u.PO.contains(p) && !u.PI.contains(from)) rel.to_output.emplace(name, u.GN.at(p));
+      if (auto o = owner.find(p); o != owner.end() && p != from && u.R.contains(o->second)) {
+        rel.to_register.emplace(name, u.ELN.at(o->second));
+        continue;
+      }
+      for (tid n : next[p]) {
+        if (seen.insert(n).second) todo.push_back(n);
+      }
+    }
+  };
+  trelation rel;
+  for (tid p : u.PI) reach(p, u.GN.at(p), rel);
+  for (tid r : u.R) {
+    for (tid p : u.PSI.at(r)) {
+      if (u.OUTP.contains(p)) reach(p, u.ELN.at(r), rel);
+    }
+  }
+  return rel;
+}
+
+// The bus d[...] is one input d; the outputs past the 254th are carried by
+// $out1 (254 outputs and one group: 255 ports).
+std::string port_of(const std::string& name) {
+  if (name.rfind("d[", 0) == 0) return "d";
+  if (name[0] == 'o' && std::stoi(name.substr(1)) >= 254) return "$out1";
+  return name;
+}
+
+TEST(WidePorts, BenchCircuitKeepsEveryPathBetweenPortsAndRegisters) {
+  const twide_bench b = wide_bench(320, 24, 7);
+  const std::string bench = scratch("wide.bench");
+  std::ofstream(bench) << b.text;
+  timport_options imp;
+  imp.design = bench;
+  imp.prefix = scratch("wide");
+  std::ostringstream out, err;
+  ASSERT_EQ(import_design(imp, out, err), ERR_OK) << err.str();
+  EXPECT_NE(out.str().find("mapped: "), std::string::npos) << out.str();
+
+  truua u;
+  ASSERT_EQ(load_unit(imp.prefix, u, err), ERR_OK) << err.str();
+  std::set<std::string> in_names, out_names;
+  for (tid p : u.PI) in_names.insert(u.GN.at(p));
+  for (tid p : u.PO) out_names.insert(u.GN.at(p));
+  EXPECT_EQ(in_names.size(), 202u);  // d, i0 ... i199 and the clock
+  EXPECT_TRUE(in_names.count("d"));
+  EXPECT_EQ(out_names.size(), 255u);
+  EXPECT_TRUE(out_names.count("$out1") && out_names.count("o253") && !out_names.count("o254"));
+
+  // Mapped through the grouping, the netlist's relation is the model's.
+  const trelation want = netlist_relation(b);
+  trelation mapped;
+  for (const auto& [x, q] : want.to_register) mapped.to_register.emplace(port_of(x), q);
+  for (const auto& [q, o] : want.to_output) mapped.to_output.emplace(q, port_of(o));
+  const trelation got = model_relation(u);
+  EXPECT_EQ(got.to_register, mapped.to_register);
+  EXPECT_EQ(got.to_output, mapped.to_output);
+  EXPECT_GT(mapped.to_output.size(), 24u);
+
+  // The register graph holds exactly the register-to-register pairs, and
+  // the scan choice leaves no cycle among them.
+  tfewest_scan s = fewest_scan(u, true, 0);
+  std::set<std::pair<std::string, std::string>> edges, expected;
+  for (auto [f, t] : s.graph.edges) {
+    edges.emplace(u.ELN.at(s.graph.registers[f]), u.ELN.at(s.graph.registers[t]));
+  }
+  for (const auto& [x, q] : want.to_register) {
+    if (b.d_of.count(x)) expected.emplace(x, q);
+  }
+  EXPECT_EQ(edges, expected);
+  EXPECT_TRUE(s.fvs.optimal());
+  std::set<std::string> scanned;
+  for (tid r : s.chosen) scanned.insert(u.ELN.at(r));
+  std::map<std::string, std::vector<std::string>> succ;
+  for (const auto& [f, t] : expected) {
+    if (f != t && !scanned.count(f) && !scanned.count(t)) succ[f].push_back(t);
+  }
+  std::map<std::string, int> state;  // 1 on the stack, 2 done
+  std::function<bool(const std::string&)> cyclic = [&](const std::string& v) {
+    state[v] = 1;
+    for (const auto& w : succ[v]) {
+      if (state[w] == 1 || (state[w] == 0 && cyclic(w))) return true;
+    }
+    state[v] = 2;
+    return false;
+  };
+  for (const auto& q : b.registers) EXPECT_FALSE(state[q] == 0 && cyclic(q)) << q;
+
+  // The analysis runs on the grouped unit.
+  truua a;
+  tanalyse_options opt;
+  opt.prefix = imp.prefix;
+  opt.output = imp.prefix + ".ufm";
+  std::ostringstream aout, aerr;
+  ASSERT_EQ(run_analyse(a, opt, aout, aerr), ERR_OK) << aout.str() << aerr.str();
+  EXPECT_EQ(a.R.size(), 24u);
+}
+
+}  // namespace
