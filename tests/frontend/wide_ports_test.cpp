@@ -232,4 +232,99 @@ TEST(WidePorts, BenchCircuitKeepsEveryPathBetweenPortsAndRegisters) {
   EXPECT_EQ(a.R.size(), 24u);
 }
 
+// A Yosys JSON netlist of one module: 300 one-bit inputs a0 ... a299, a
+// $reduce_or of all of them driving z, and 300 outputs y[0] ... y[299],
+// each the $not of one input; `extra` cells more.
+std::string wide_json(const std::string& extra = "") {
+  std::ostringstream t;
+  t << "{\"modules\": {\"wide\": {\"attributes\": {\"top\": 1}, \"ports\": {";
+  for (int k = 0; k < 300; ++k) t << "\"a" << k << "\": {\"direction\": \"input\", \"bits\": [" << 2 + k << "]}, ";
+  for (int k = 0; k < 300; ++k) {
+    t << "\"y[" << k << "]\": {\"direction\": \"output\", \"bits\": [" << 1000 + k << "]}, ";
+  }
+  t << "\"z\": {\"direction\": \"output\", \"bits\": [900]}}, \"cells\": {";
+  t << "\"any\": {\"type\": \"$reduce_or\", \"port_directions\": {\"A\": \"input\", \"Y\": \"output\"}, "
+       "\"connections\": {\"A\": [";
+  for (int k = 0; k < 300; ++k) t << (k ? ", " : "") << 2 + k;
+  t << "], \"Y\": [900]}}";
+  for (int k = 0; k < 300; ++k) {
+    t << ", \"n" << k << "\": {\"type\": \"$not\", \"port_directions\": {\"A\": \"input\", \"Y\": \"output\"}, "
+      << "\"connections\": {\"A\": [" << 2 + k << "], \"Y\": [" << 1000 + k << "]}}";
+  }
+  t << extra << "}, \"netnames\": {}}}}";
+  return t.str();
+}
+
+// The inputs are packed (254 and $in1), the outputs y[...] are one bus
+// whose 300 drivers need a tree of joins; the 300-bit $reduce_or is one
+// element of two ports.  Every input still reaches its y through its $not.
+TEST(WidePorts, JsonModuleGroupsItsPortsAndAWideCellImports) {
+  const std::string json = scratch("wide.json");
+  std::ofstream(json) << wide_json();
+  timport_options imp;
+  imp.design = json;
+  imp.prefix = scratch("wide_json");
+  std::ostringstream out, err;
+  ASSERT_EQ(import_design(imp, out, err), ERR_OK) << err.str();
+  truua u;
+  ASSERT_EQ(load_unit(imp.prefix, u, err), ERR_OK) << err.str();
+  std::map<std::string, tid> port;
+  for (const telset* s : {&u.PI, &u.PO}) {
+    for (tid p : *s) port[u.GN.at(p)] = p;
+  }
+  EXPECT_EQ(u.PI.size(), 255u);
+  EXPECT_EQ(u.PO.size(), 2u);
+  ASSERT_TRUE(port.count("$in1") && port.count("a253") && port.count("y") && port.count("z"));
+  EXPECT_EQ(u.WIDTH.at(port["$in1"]), 46);
+  EXPECT_EQ(u.WIDTH.at(port["y"]), 255);  // 300 bits, stored clipped
+  std::size_t reduce = 0;
+  for (tid e : u.E) reduce += u.ELT.at(e) == "$reduce_or" ? u.PSI.at(e).size() : 0;
+  EXPECT_EQ(reduce, 2u);
+
+  // Every unit input reaches y (through its $not and the joins) and
+  // nothing else: the $reduce_or passes no data.
+  std::map<tid, tid> owner;
+  for (const auto& [e, ports] : u.PSI) {
+    for (tid p : ports) owner[p] = e;
+  }
+  for (tid pi : u.PI) {
+    std::set<tid> seen{pi};
+    std::vector<tid> todo{pi};
+    std::set<std::string> outputs;
+    while (!todo.empty()) {
+      tid p = todo.back();
+      todo.pop_back();
+      if (u.PO.contains(p)) outputs.insert(u.GN.at(p));
+      for (const tpair& c : u.C) {
+        tid n = c.f == p ? c.s : c.s == p ? c.f : 0;
+        const bool forward = u.PI.contains(p) || u.OUTP.contains(p);
+        if (n && forward && (u.INP.contains(n) || u.PO.contains(n)) && seen.insert(n).second) todo.push_back(n);
+      }
+      for (const tpair& m : u.M) {
+        if (m.f == p && seen.insert(m.s).second) todo.push_back(m.s);
+      }
+    }
+    EXPECT_EQ(outputs, std::set<std::string>{"y"}) << u.GN.at(pi);
+  }
+}
+
+// A cell of more than 255 ports of one direction has no record: refused,
+// with the cell, its type and the count.
+TEST(WidePorts, CellOfTooManyPortsIsRefused) {
+  std::string ports = "\"Y\": \"output\"", conns = "\"Y\": [901]";
+  for (int k = 0; k < 300; ++k) {
+    ports += ", \"I" + std::to_string(k) + "\": \"input\"";
+    conns += ", \"I" + std::to_string(k) + "\": [" + std::to_string(2 + k) + "]";
+  }
+  tnetlist nl;
+  std::string why;
+  EXPECT_EQ(netlist_from_json(wide_json(", \"big\": {\"type\": \"$lut\", \"port_directions\": {" + ports +
+                                        "}, \"connections\": {" + conns + "}}"),
+                              "", nl, why),
+            ERR_FORMAT);
+  EXPECT_EQ(why,
+            "cell big of type $lut has 300 input ports; a record holds at most 255 of one direction (a port may "
+            "be as wide as it needs)");
+}
+
 }  // namespace
