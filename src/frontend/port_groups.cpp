@@ -7,20 +7,14 @@
 
 namespace {
 
-// The bus name and bit index of a port name in one of the two forms, or
-// false.  `x[3]` in brackets; `x_3` or `x_3_` with underscores.
-bool bus_bit(const std::string& name, bool brackets, std::string& base, long& index) {
-  std::string s = name;
-  if (brackets) {
-    if (s.size() < 4 || s.back() != ']') return false;
-    s.pop_back();
-  } else if (s.size() > 2 && s.back() == '_') {
-    s.pop_back();
-  }
+// The bus name and bit index of a port named `x[3]`, or false.
+bool bus_bit(const std::string& name, std::string& base, long& index) {
+  if (name.size() < 4 || name.back() != ']') return false;
+  const std::string s = name.substr(0, name.size() - 1);
   std::size_t digits = s.size();
   while (digits > 0 && std::isdigit(static_cast<unsigned char>(s[digits - 1]))) --digits;
   const std::size_t count = s.size() - digits;
-  if (count == 0 || count > 6 || digits < 2 || s[digits - 1] != (brackets ? '[' : '_')) return false;
+  if (count == 0 || count > 6 || digits < 2 || s[digits - 1] != '[') return false;
   base = s.substr(0, digits - 1);
   index = std::stol(s.substr(digits));
   return true;
@@ -56,8 +50,7 @@ class tgrouper {
   bool run() {
     if (ports_.size() <= kOwnerMaxGates) return false;
     const std::size_t before = ports_.size();
-    buses(true);
-    if (ports_.size() > kOwnerMaxGates) buses(false);
+    buses();
     pack();
     nl_.notes.push_back("the circuit has " + std::to_string(before) + " " + direction_ +
                         "s, more than a record holds (" + std::to_string(kOwnerMaxGates) + "); they are grouped into " +
@@ -66,13 +59,13 @@ class tgrouper {
   }
 
  private:
-  // Groups the buses of one naming form, each in place of its first member.
-  void buses(bool brackets) {
+  // Groups the buses, each in place of its first member.
+  void buses() {
     std::map<std::string, std::vector<std::pair<long, std::size_t>>> bus;  // base -> (index, position)
     for (std::size_t i = 0; i < ports_.size(); ++i) {
       std::string base;
       long index = 0;
-      if (bus_bit(ports_[i].name, brackets, base, index) && !taken_.count(base)) bus[base].emplace_back(index, i);
+      if (bus_bit(ports_[i].name, base, index) && !taken_.count(base)) bus[base].emplace_back(index, i);
     }
     std::vector<bool> gone(ports_.size(), false);
     std::map<std::size_t, tnlgate> at;  // first member's position -> the group

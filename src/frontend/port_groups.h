@@ -5,10 +5,14 @@
 // direction are grouped into wider ones until the count fits:
 //
 //   1. the bits of one bus, ports named `x[3]` (the same name and an index
-//      in brackets), become one port `x`, its bits in ascending index order;
-//   2. if that is not enough, buses named `x_3` or `x_3_` likewise;
-//   3. if that is not enough, the fewest last ports are packed into ports
+//      in brackets, each index once), become one port `x`, its bits in
+//      ascending index order;
+//   2. if that is not enough, the fewest last ports are packed into ports
 //      `$in1`, `$out1`, ... of up to 255 ports each.
+//
+// Names like `x_3` are not taken for buses: gate-level netlists spell
+// unrelated signals so (`P1_REG_3_`), and outputs numbered `PO_0` ...
+// `PO_319` would all become one port where packing keeps 254 of them apart.
 //
 // A group port carries exactly the bits of its members, so no wire is lost
 // or added: an input group drives what its members drove.  The bits of an
