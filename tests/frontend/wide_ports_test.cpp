@@ -11,6 +11,7 @@
 #include "commands/fewest_scan.h"
 #include "commands/pipeline.h"
 #include "frontend/bench_reader.h"
+#include "frontend/port_groups.h"
 #include "frontend_fixture.h"
 #include "graph/register_graph.h"
 
@@ -325,6 +326,138 @@ TEST(WidePorts, CellOfTooManyPortsIsRefused) {
   EXPECT_EQ(why,
             "cell big of type $lut has 300 input ports; a record holds at most 255 of one direction (a port may "
             "be as wide as it needs)");
+}
+
+// The grouping on its own: which ports form a group, in which order, under
+// which names, and how many stay apart.
+TEST(WidePorts, GroupingRules) {
+  struct tcase {
+    const char* what;
+    std::vector<std::string> outputs;
+    std::vector<std::string> want;  // the ports after grouping, "name:width"
+  };
+  auto many = [](const std::string& stem, int n, int from = 0) {
+    std::vector<std::string> v;
+    for (int k = from; k < from + n; ++k) v.push_back(stem + std::to_string(k));
+    return v;
+  };
+  auto join = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  auto singles = [](const std::vector<std::string>& names) {
+    std::vector<std::string> v;
+    for (const auto& n : names) v.push_back(n + ":1");
+    return v;
+  };
+  const std::vector<std::string> bus = [&] {
+    std::vector<std::string> v;
+    for (int k = 0; k < 100; ++k) v.push_back("x[" + std::to_string(99 - k) + "]");  // highest first
+    return v;
+  }();
+  const tcase cases[] = {
+      {"within the limit nothing changes", join(many("o", 155), bus), {}},
+      {"a bus in the place of its first member", join(many("o", 200), bus), join(singles(many("o", 200)), {"x:100"})},
+      {"the fewest last ports packed", many("o", 320), join(singles(many("o", 254)), {"$out1:66"})},
+      {"several packs, a name in use skipped", join(many("o", 599), {"$out1"}),
+       join(singles(many("o", 253)), {"$out2:174", "$out3:173"})},
+      {"a name that is a port is no bus; an index twice is no bus",
+       join(join(many("o", 256), {"y", "y[0]", "y[1]", "w[1]", "w[1]"}), {}),
+       {}},
+  };
+  for (const tcase& c : cases) {
+    tnetlist nl;
+    int bit = 0;
+    for (const auto& name : c.outputs) nl.circuit.out.push_back({0, name, "", 1, {bit++}});
+    const bool grouped = group_circuit_ports(nl);
+    if (std::string(c.what).rfind("a name that", 0) == 0) {
+      // Nothing here is a bus: 261 ports, packed.
+      ASSERT_EQ(nl.circuit.out.size(), 255u) << c.what;
+      EXPECT_EQ(nl.circuit.out[254].name, "$out1") << c.what;
+      EXPECT_EQ(nl.circuit.out[254].bits.front(), 254) << c.what;
+      EXPECT_EQ(nl.circuit.out[254].bits.size(), 7u) << c.what;
+      continue;
+    }
+    EXPECT_EQ(grouped, !c.want.empty()) << c.what;
+    if (c.want.empty()) continue;
+    std::vector<std::string> got;
+    for (const tnlgate& g : nl.circuit.out) got.push_back(g.name + ":" + std::to_string(g.bits.size()));
+    EXPECT_EQ(got, c.want) << c.what;
+    // Every bit once, a bus lowest index first.
+    std::vector<int> bits;
+    for (const tnlgate& g : nl.circuit.out) bits.insert(bits.end(), g.bits.begin(), g.bits.end());
+    std::sort(bits.begin(), bits.end());
+    EXPECT_EQ(bits.size(), c.outputs.size()) << c.what;
+    EXPECT_EQ(std::adjacent_find(bits.begin(), bits.end()), bits.end()) << c.what;
+    for (const tnlgate& g : nl.circuit.out) {
+      if (g.name == "x") EXPECT_EQ(g.bits.front(), static_cast<int>(c.outputs.size()) - 1) << c.what;  // x[0]
+    }
+  }
+}
+
+// A .bench gate of more inputs than a record holds becomes gates of at most
+// 255 inputs that do not invert, and the gate itself over them: each input
+// reaches the output once, and only the last gate inverts.
+TEST(WidePorts, WideBenchGateIsATreeOfGates) {
+  struct tcase {
+    const char* kind;
+    int inputs;
+    const char* top;  // the type of the gate that keeps the name
+    std::size_t parts;
+  };
+  const tcase cases[] = {
+      {"NAND", 300, "NAND2", 2}, {"XNOR", 600, "XNOR3", 3}, {"OR", 256, "OR2", 1}, {"AND", 65281, "AND2", 258}};
+  for (const tcase& c : cases) {
+    std::ostringstream t;
+    t << "INPUT(a)\nz = " << c.kind << "(a";
+    for (int k = 1; k < c.inputs; ++k) t << ", s" << k;
+    t << ")\nOUTPUT(z)\n";
+    for (int k = 1; k < c.inputs; ++k) t << "s" << k << " = NOT(a)\n";
+    tnetlist nl;
+    std::string why;
+    ASSERT_EQ(netlist_from_bench(t.str(), "w", nl, why), ERR_OK) << why;
+    std::map<int, const tnlowner*> driver;
+    const tnlowner* top = nullptr;
+    std::size_t parts = 0;
+    for (const tnlowner& e : nl.elements) {
+      EXPECT_LE(e.in.size(), 255u);
+      driver[e.out[0].bits[0]] = &e;
+      if (e.name == "z") top = &e;
+      if (e.name.find('$') != std::string::npos) {
+        ++parts;
+        EXPECT_TRUE(e.type[0] != 'N' && e.type.rfind("XN", 0) != 0) << e.type;  // AND, OR, XOR
+      }
+    }
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->type, c.top);
+    EXPECT_EQ(parts, c.parts);
+    // The inputs of z, followed back through its parts: the signals of
+    // the gate line, each once.
+    std::map<int, int> reached;
+    std::vector<const tnlowner*> todo{top};
+    while (!todo.empty()) {
+      const tnlowner* e = todo.back();
+      todo.pop_back();
+      for (const tnlgate& g : e->in) {
+        auto d = driver.find(g.bits[0]);
+        if (d != driver.end() && d->second->name.find('$') != std::string::npos) {
+          todo.push_back(d->second);
+        } else {
+          ++reached[g.bits[0]];
+        }
+      }
+    }
+    EXPECT_EQ(reached.size(), static_cast<std::size_t>(c.inputs)) << c.kind;
+    EXPECT_TRUE(std::all_of(reached.begin(), reached.end(), [](const auto& r) { return r.second == 1; }));
+    // The descriptions of the parts parse.
+    if (c.inputs == 300) {
+      const std::string file = scratch("wide_gate.vhc");
+      std::ofstream(file) << bench_descriptions(nl);
+      truua u;
+      int records = 0;
+      EXPECT_EQ(u.parsevhc(file, records), ERR_OK);
+    }
+  }
 }
 
 }  // namespace
