@@ -83,6 +83,8 @@ class tgrouper {
         first = std::min(first, pos);
       }
       tnlgate g = merged(base, members);
+      nl_.grouped_ports += members.size();
+      ++nl_.port_groups;
       taken_.insert(base);
       nl_.notes.push_back(direction_ + "s " + member_list(members) + " (" + std::to_string(members.size()) +
                           ") are one bus: the " + direction_ + " " + base + ", lowest index first");
@@ -120,6 +122,8 @@ class tgrouper {
       taken_.insert(name);
       nl_.notes.push_back(direction_ + "s " + member_list(members) + " (" + std::to_string(members.size()) +
                           ") are carried by the " + direction_ + " " + name + ", in that order");
+      nl_.grouped_ports += members.size();
+      ++nl_.port_groups;
       ports_.push_back(merged(name, members));
     }
   }
@@ -149,4 +153,9 @@ bool group_circuit_ports(tnetlist& nl) {
     }
   }
   return any;
+}
+
+std::string grouped_ports_text(const tnetlist& nl) {
+  return std::to_string(nl.grouped_ports) + " unit ports grouped into " + std::to_string(nl.port_groups) +
+         (nl.port_groups == 1 ? " port" : " ports");
 }

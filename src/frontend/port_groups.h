@@ -24,8 +24,13 @@
 // group is described in nl.notes.
 #pragma once
 
+#include <string>
+
 #include "frontend/netlist.h"
 
 // Groups the circuit's ports as above; true when any were grouped (the
 // caller then inserts joins where an output group has several drivers).
 bool group_circuit_ports(tnetlist& nl);
+
+// The words of the `mapped:` line: "66 unit ports grouped into 1 port".
+std::string grouped_ports_text(const tnetlist& nl);

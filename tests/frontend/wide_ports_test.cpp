@@ -172,7 +172,7 @@ TEST(WidePorts, BenchCircuitKeepsEveryPathBetweenPortsAndRegisters) {
   imp.prefix = scratch("wide");
   std::ostringstream out, err;
   ASSERT_EQ(import_design(imp, out, err), ERR_OK) << err.str();
-  EXPECT_NE(out.str().find("mapped: "), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("mapped: 166 unit ports grouped into 2 ports, "), std::string::npos) << out.str();
 
   truua u;
   ASSERT_EQ(load_unit(imp.prefix, u, err), ERR_OK) << err.str();
@@ -408,11 +408,11 @@ TEST(WidePorts, WideBenchGateIsATreeOfGates) {
   const tcase cases[] = {
       {"NAND", 300, "NAND2", 2}, {"XNOR", 600, "XNOR3", 3}, {"OR", 256, "OR2", 1}, {"AND", 65281, "AND2", 258}};
   for (const tcase& c : cases) {
+    // Signals that nothing drives: inputs of the circuit, packed.
     std::ostringstream t;
-    t << "INPUT(a)\nz = " << c.kind << "(a";
+    t << "z = " << c.kind << "(s0";
     for (int k = 1; k < c.inputs; ++k) t << ", s" << k;
     t << ")\nOUTPUT(z)\n";
-    for (int k = 1; k < c.inputs; ++k) t << "s" << k << " = NOT(a)\n";
     tnetlist nl;
     std::string why;
     ASSERT_EQ(netlist_from_bench(t.str(), "w", nl, why), ERR_OK) << why;
