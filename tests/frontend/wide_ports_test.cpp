@@ -284,10 +284,14 @@ TEST(WidePorts, JsonModuleGroupsItsPortsAndAWideCellImports) {
 
   // Every unit input reaches y (through its $not and the joins) and
   // nothing else: the $reduce_or passes no data.
-  std::map<tid, tid> owner;
-  for (const auto& [e, ports] : u.PSI) {
-    for (tid p : ports) owner[p] = e;
+  std::map<tid, std::vector<tid>> next;  // wires forward, then transfers
+  for (const tpair& c : u.C) {
+    for (auto [f, t] : {std::pair{c.f, c.s}, std::pair{c.s, c.f}}) {
+      const bool forward = u.PI.contains(f) || u.OUTP.contains(f);
+      if (f != t && forward && (u.INP.contains(t) || u.PO.contains(t))) next[f].push_back(t);
+    }
   }
+  for (const tpair& m : u.M) next[m.f].push_back(m.s);
   for (tid pi : u.PI) {
     std::set<tid> seen{pi};
     std::vector<tid> todo{pi};
@@ -296,13 +300,8 @@ TEST(WidePorts, JsonModuleGroupsItsPortsAndAWideCellImports) {
       tid p = todo.back();
       todo.pop_back();
       if (u.PO.contains(p)) outputs.insert(u.GN.at(p));
-      for (const tpair& c : u.C) {
-        tid n = c.f == p ? c.s : c.s == p ? c.f : 0;
-        const bool forward = u.PI.contains(p) || u.OUTP.contains(p);
-        if (n && forward && (u.INP.contains(n) || u.PO.contains(n)) && seen.insert(n).second) todo.push_back(n);
-      }
-      for (const tpair& m : u.M) {
-        if (m.f == p && seen.insert(m.s).second) todo.push_back(m.s);
+      for (tid n : next[p]) {
+        if (seen.insert(n).second) todo.push_back(n);
       }
     }
     EXPECT_EQ(outputs, std::set<std::string>{"y"}) << u.GN.at(pi);
