@@ -14,6 +14,7 @@
 #include "frontend/bench_reader.h"
 #include "frontend/netlist_db.h"
 #include "frontend/netlist_names.h"
+#include "frontend/port_groups.h"
 #include "import/dbwriter.h"
 
 namespace fs = std::filesystem;
@@ -66,7 +67,7 @@ terr import_bench(const timport_options& opt, std::ostream& out, std::ostream& e
   if (opt.verbose && !opt.quiet) {
     for (const std::string& note : nl.notes) out << "note: " << note << "\n";
   } else if (!opt.quiet && !nl.notes.empty()) {
-    out << "mapped: " << notes_count(nl.notes.size()) << "\n";
+    out << "mapped: " << (nl.port_groups ? grouped_ports_text(nl) + ", " : "") << notes_count(nl.notes.size()) << "\n";
   }
   if (terr e = write_netlist_db(nl, opt.prefix, why, 1, import_date()); e != ERR_OK) {
     err << "ERROR: " << why << "\n";

@@ -7,7 +7,9 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "frontend/joins.h"
 #include "frontend/netlist_error.h"
+#include "frontend/port_groups.h"
 
 namespace {
 
@@ -110,7 +112,6 @@ class tbench_parser {
       if (g.type == "BUF") g.type = "BUFF";
       if (g.in.size() != 1) return fail(line, g.type + " takes one input, not " + std::to_string(g.in.size()));
     } else if (multi_input_gates().count(g.type) != 0) {
-      if (g.in.size() > 255) return fail(line, "a gate of more than 255 inputs");
       g.type += std::to_string(g.in.size());
     } else {
       return fail(line, "unknown gate type " + keyword);
@@ -196,23 +197,52 @@ terr netlist_from_bench(const std::string& text, const std::string& name, tnetli
     for (int k = 1; port_names.count(clock); ++k) clock = "CK_" + std::to_string(k);
     nl.circuit.in.push_back(gate(clock, clock_bit));
   }
-  for (const auto* group : {&nl.circuit.in, &nl.circuit.out}) {
-    if (group->size() > 255) {
-      why = "the circuit has " + std::to_string(group->size()) + " ports of one direction; a record holds at most 255";
-      return ERR_FORMAT;
-    }
-  }
   tid next = 0;
+  int fresh_bit = clock_bit;  // the bits of the parts of wide gates, below the clock's
   for (const tbench_gate& g : p.gates) {
     tnlowner e;
     e.id = ++next;
     e.name = g.out;
     e.type = g.type;
     e.line = g.line;
-    std::vector<std::string> names = input_names(g.type, g.in.size());
-    for (std::size_t i = 0; i < g.in.size(); ++i) {
-      e.in.push_back(gate(names[i], bit_of(g.in[i])));
+    std::vector<int> in_bits;
+    for (const std::string& s : g.in) in_bits.push_back(bit_of(s));
+    if (in_bits.size() > kOwnerMaxGates) {
+      // A gate wider than a record: its inputs in parts of at most 255, each
+      // a gate of the same kind that does not invert, and the gate itself
+      // over the parts.  Every input still passes to the output when all the
+      // others are at the passing value, through the same kind of gate.
+      const std::string kind = g.type.substr(0, g.type.find_first_of("0123456789"));
+      const std::string part_kind = kind == "NAND" ? "AND" : kind == "NOR" ? "OR" : kind == "XNOR" ? "XOR" : kind;
+      int parts = 0;
+      while (in_bits.size() > kOwnerMaxGates) {
+        std::vector<int> outer;
+        for (std::size_t at = 0; at < in_bits.size(); at += kOwnerMaxGates) {
+          const std::size_t n = std::min(kOwnerMaxGates, in_bits.size() - at);
+          if (n == 1) {
+            outer.push_back(in_bits[at]);
+            continue;
+          }
+          tnlowner part;
+          part.id = ++next;
+          do part.name = g.out + "$" + std::to_string(++parts);
+          while (driver_line.count(part.name));
+          part.type = part_kind + std::to_string(n);
+          part.line = g.line;
+          std::vector<std::string> names = input_names(part.type, n);
+          for (std::size_t i = 0; i < n; ++i) part.in.push_back(gate(names[i], in_bits[at + i]));
+          part.out.push_back(gate("Y", --fresh_bit));
+          outer.push_back(fresh_bit);
+          nl.elements.push_back(std::move(part));
+        }
+        in_bits = std::move(outer);
+      }
+      e.type = kind + std::to_string(in_bits.size());
+      nl.notes.push_back("gate " + g.out + " of " + std::to_string(g.in.size()) + " inputs is a " + e.type + " over " +
+                         std::to_string(parts) + " gates " + part_kind + " of up to 255 inputs each");
     }
+    std::vector<std::string> names = input_names(e.type, in_bits.size());
+    for (std::size_t i = 0; i < in_bits.size(); ++i) e.in.push_back(gate(names[i], in_bits[i]));
     if (g.type == "DFF") {
       e.in.push_back(gate("CLK", clock_bit));
       e.out.push_back(gate("Q", bit_of(g.out)));
@@ -231,6 +261,8 @@ terr netlist_from_bench(const std::string& text, const std::string& name, tnetli
     nl.signals.push_back(std::move(sig));
   }
   if (clocked) nl.signals.push_back({nl.circuit.in.back().name, {clock_bit}, 0, "", 0});
+  nl.next_bit = static_cast<int>(bit.size());
+  if (group_circuit_ports(nl)) insert_joins(nl);
   try {
     complete_netlist(nl);
   } catch (const tbad_netlist& e) {
@@ -249,6 +281,10 @@ std::string bench_descriptions(const tnetlist& nl) {
     out << "element(\"" << t << "\", ";
     if (t == "DFF") {
       out << "'T', [[[\"D\",\"Q\"],[\"CLK\",==^]]])  flip-flop on the implied clock\n";
+      continue;
+    }
+    if (t.rfind("$join", 0) == 0) {
+      out << join_description(std::stoul(t.substr(5))).substr(t.size() + 12) << "\n";
       continue;
     }
     if (t == "NOT" || t == "BUFF") {

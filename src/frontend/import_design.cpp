@@ -17,6 +17,7 @@
 #include "frontend/netlist.h"
 #include "frontend/netlist_db.h"
 #include "frontend/netlist_names.h"
+#include "frontend/port_groups.h"
 #include "import/dbwriter.h"
 #include "import/descriptions.h"
 
@@ -215,6 +216,7 @@ terr import_design(const timport_options& opt, std::ostream& out, std::ostream& 
   if (!opt.quiet) {
     out << "mapped: " << nl.constant_ports << " input ports tied to constants left out, " << nl.joins
         << " joins inserted, " << nl.renamed << " cells named after their signals";
+    if (nl.port_groups) out << ", " << grouped_ports_text(nl);
     if (!opt.verbose && !nl.notes.empty()) out << ", " << notes_count(nl.notes.size());
     out << "\n";
   }

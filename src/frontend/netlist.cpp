@@ -10,12 +10,14 @@
 #include "frontend/netlist_error.h"
 #include "frontend/netlist_names.h"
 #include "frontend/numbering.h"
+#include "frontend/port_groups.h"
 #include "frontend/short_names.h"
 #include "frontend/signal_names.h"
 
 terr finish_netlist(tnetlist& nl, std::string& why) {
   why.clear();
   try {
+    group_circuit_ports(nl);
     drop_constant_inputs(nl);
     keep_full_names(nl);
     const std::vector<std::string> wanted = signal_names(nl);

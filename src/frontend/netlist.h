@@ -105,6 +105,8 @@ struct tnetlist {
   std::size_t constant_ports = 0;  // input ports tied to constants, left out
   std::size_t joins = 0;           // joining elements inserted
   std::size_t renamed = 0;         // elements named after their signals
+  std::size_t grouped_ports = 0;   // unit ports grouped into wider ones (port_groups.h)
+  std::size_t port_groups = 0;     // the ports they were grouped into
   // The input counts of the joining elements, ascending, each once.
   std::vector<std::size_t> join_sizes;
 };

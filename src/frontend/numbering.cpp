@@ -9,11 +9,14 @@
 namespace {
 
 void fit_owner(tnlowner& owner, const std::string& what, tnetlist& nl) {
+  const char* kinds[] = {"input", "bidirectional", "output"};
+  int kind = 0;
   for (auto* group : {&owner.in, &owner.inout, &owner.out}) {
     if (group->size() > kOwnerMaxGates) {
-      throw tbad_netlist(what + " has " + std::to_string(group->size()) +
-                         " ports of one direction; a record holds at most 255");
+      throw tbad_netlist(what + " has " + std::to_string(group->size()) + " " + kinds[kind] +
+                         " ports; a record holds at most 255 of one direction (a port may be as wide as it needs)");
     }
+    ++kind;
     for (tnlgate& g : *group) {
       if (g.width > 255) {
         nl.notes.push_back("port " + g.name + " of " + what + " has " + std::to_string(g.width) +
@@ -27,7 +30,7 @@ void fit_owner(tnlowner& owner, const std::string& what, tnetlist& nl) {
 }  // namespace
 
 void fit_widths(tnetlist& nl) {
-  for (tnlowner& e : nl.elements) fit_owner(e, "cell " + e.name, nl);
+  for (tnlowner& e : nl.elements) fit_owner(e, "cell " + e.name + " of type " + e.type, nl);
   fit_owner(nl.circuit, "the circuit", nl);
 }
 
