@@ -196,7 +196,7 @@ class tbuilder {
   // The flip-flop edges: f -> g when the Q bit of f reaches an input node
   // of g.  The sets of flip-flops reaching each node are propagated in
   // topological order, in slices of flip-flops so that they stay small.
-  std::vector<std::pair<int, int>> graph() const {
+  std::vector<std::pair<int, int>> graph(std::size_t max_edges) const {
     const std::size_t n = static_cast<std::size_t>(nodes_);
     std::vector<std::vector<int>> out(n);
     std::vector<int> indegree(n, 0);
@@ -265,6 +265,9 @@ class tbuilder {
           for (std::uint64_t x = acc[k]; x != 0; x &= x - 1) {
             const std::size_t f = lo + k * 64 + static_cast<std::size_t>(__builtin_ctzll(x));
             result.emplace_back(static_cast<int>(f), static_cast<int>(g));
+            if (result.size() > max_edges)
+              throw tbad("the flip-flops have more than " + std::to_string(max_edges) +
+                         " dependencies bit by bit, more than a bits file takes");
           }
         }
       }
@@ -313,7 +316,7 @@ std::size_t tflip_flop_bits::self_loops() const {
 }
 
 bool flip_flop_bits_of_json(const std::string& text, const std::string& top, tflip_flop_bits& result,
-                            std::string& why) {
+                            std::string& why, std::size_t max_edges) {
   result = tflip_flop_bits{};
   try {
     const json doc = json::parse(text);
@@ -428,7 +431,7 @@ bool flip_flop_bits_of_json(const std::string& text, const std::string& top, tfl
       g.cell(c.type, c.in, out, c.params);
     }
     result.names = std::move(names);
-    result.edges = g.graph();
+    result.edges = g.graph(max_edges);
   } catch (const json::exception& e) {
     why = std::string("not a Yosys JSON netlist: ") + e.what();
     result = tflip_flop_bits{};

@@ -34,6 +34,7 @@
 // cell.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,8 +48,11 @@ struct tflip_flop_bits {
 
 // The graph of module `top` (when empty: the module marked top, or the only
 // module) of the Yosys JSON netlist `text`.  False with the reason in `why`
-// when the text is no such netlist.
-bool flip_flop_bits_of_json(const std::string& text, const std::string& top, tflip_flop_bits& bits, std::string& why);
+// when the text is no such netlist, or when the graph would have more than
+// `max_edges` edges (the import, with the default, then writes no bits
+// file).
+bool flip_flop_bits_of_json(const std::string& text, const std::string& top, tflip_flop_bits& bits, std::string& why,
+                            std::size_t max_edges = std::size_t{1} << 25);
 
 // Writes the graph to `path` (replacing it only once complete); false with
 // the reason in `why`.

@@ -261,9 +261,16 @@ terr import_design(const timport_options& opt, std::ostream& out, std::ostream& 
     err << "ERROR: " << why << "\n";
     return ERR_CREATE;
   }
-  // The flip-flops bit by bit, for `ufm scan --bits`.
+  // The flip-flops bit by bit, for `ufm scan --bits`; a netlist whose bit
+  // graph is too large gets none, with a note, and loses an old one.
   tflip_flop_bits bits;
-  if (!flip_flop_bits_of_json(text, opt.top, bits, why) || !write_flip_flop_bits(bits, opt.prefix + ".bits", why)) {
+  const std::string bits_path = opt.prefix + ".bits";
+  bool with_bits = flip_flop_bits_of_json(text, opt.top, bits, why);
+  if (!with_bits) {
+    std::error_code gone;
+    fs::remove(bits_path, gone);
+    if (!opt.quiet) out << "note: no " << bits_path << " (for ufm scan --bits): " << why << "\n";
+  } else if (!write_flip_flop_bits(bits, bits_path, why)) {
     err << "ERROR: " << why << "\n";
     return ERR_CREATE;
   }
@@ -282,7 +289,7 @@ terr import_design(const timport_options& opt, std::ostream& out, std::ostream& 
   if (nl.skipped_cells) out << ", " << nl.skipped_cells << " cells without outputs left out";
   if (nl.dropped_pairs) out << ", " << nl.dropped_pairs << " gate pairs left out of full records";
   out << "\nwritten: " << files.prv << ", " << files.brn << ", " << files.spj << ", " << files.spi << ", " << opt.prefix
-      << ".vhc, " << opt.prefix << ".exc, " << opt.prefix << ".names, " << opt.prefix << ".bits\n";
+      << ".vhc, " << opt.prefix << ".exc, " << opt.prefix << ".names" << (with_bits ? ", " + bits_path : "") << "\n";
   if (summary) *summary = sum;
   if (opt.quiet) return ERR_OK;
   out.setf(std::ios::fixed);
