@@ -34,8 +34,14 @@ const json& at(const json& obj, const char* key, const std::string& where) {
   return obj.at(key);
 }
 
-// A port's bits by position: the signal bit, or -1 for a constant.
-std::vector<int> port_bits(const json& bits, const std::string& where) {
+// The signal bits of a netlist numbered from 0 in the order they are met,
+// so that the graph has no more nodes than the text has bits, whatever
+// numbers the netlist uses.
+using tbit_numbers = std::unordered_map<long long, int>;
+
+// A port's bits by position: the signal bit (renumbered), or -1 for a
+// constant.
+std::vector<int> port_bits(const json& bits, const std::string& where, tbit_numbers& numbers) {
   if (!bits.is_array()) throw tbad("the bits of " + where + " are not a list");
   std::vector<int> out;
   out.reserve(bits.size());
@@ -43,7 +49,7 @@ std::vector<int> port_bits(const json& bits, const std::string& where) {
     if (b.is_number_integer()) {
       const long long v = b.get<long long>();
       if (v < 0 || v >= INT32_MAX) throw tbad("the bits of " + where + " hold the number " + std::to_string(v));
-      out.push_back(static_cast<int>(v));
+      out.push_back(numbers.try_emplace(v, static_cast<int>(numbers.size())).first->second);
     } else {
       out.push_back(-1);
     }
@@ -315,8 +321,8 @@ std::size_t tflip_flop_bits::self_loops() const {
       std::count_if(edges.begin(), edges.end(), [](auto e) { return e.first == e.second; }));
 }
 
-bool flip_flop_bits_of_json(const std::string& text, const std::string& top, tflip_flop_bits& result,
-                            std::string& why, std::size_t max_edges) {
+bool flip_flop_bits_of_json(const std::string& text, const std::string& top, tflip_flop_bits& result, std::string& why,
+                            std::size_t max_edges) {
   result = tflip_flop_bits{};
   try {
     const json doc = json::parse(text);
@@ -324,13 +330,12 @@ bool flip_flop_bits_of_json(const std::string& text, const std::string& top, tfl
     const std::string mwhere = "module " + mod.key();
 
     std::vector<tsignal> signals;
-    int bits_in_use = 0;
+    tbit_numbers numbers;
     if (mod->contains("netnames")) {
       for (const auto& [name, net] : at(*mod, "netnames", mwhere).items()) {
         tsignal s;
         s.name = name;
-        s.bits = port_bits(at(net, "bits", "netname " + name), "netname " + name);
-        for (int b : s.bits) bits_in_use = std::max(bits_in_use, b + 1);
+        s.bits = port_bits(at(net, "bits", "netname " + name), "netname " + name, numbers);
         if (name.empty() || name.find('$') != std::string::npos || flag(net, "hide_name")) continue;
         if (auto off = net.find("offset"); off != net.end() && off->is_number_integer()) {
           s.offset = std::clamp<long long>(off->get<long long>(), -1000000000, 1000000000);
@@ -369,8 +374,7 @@ bool flip_flop_bits_of_json(const std::string& text, const std::string& top, tfl
         if (c.contains("parameters")) cell.params = c.at("parameters");
         const json* dirs = c.contains("port_directions") ? &c.at("port_directions") : nullptr;
         for (const auto& [port, bits] : at(c, "connections", where).items()) {
-          std::vector<int> b = port_bits(bits, "port " + port + " of " + where);
-          for (int x : b) bits_in_use = std::max(bits_in_use, x + 1);
+          std::vector<int> b = port_bits(bits, "port " + port + " of " + where, numbers);
           std::string dir = "inout";
           if (dirs && dirs->is_object() && dirs->contains(port) && dirs->at(port).is_string())
             dir = dirs->at(port).get<std::string>();
@@ -380,7 +384,7 @@ bool flip_flop_bits_of_json(const std::string& text, const std::string& top, tfl
         cells.push_back(std::move(cell));
       }
     }
-    g.reserve_bits(bits_in_use);
+    g.reserve_bits(static_cast<int>(numbers.size()));
     for (const tcell& c : cells) {
       if (is_register_cell(c.type)) {
         std::vector<int> q;

@@ -219,20 +219,21 @@ TEST(BitScanInput, NoOrBadBitsFile) {
 
 // Without Yosys: a netlist written by hand.  A $pmux passes bit i of each
 // data word to bit i and its select to every bit; a constant D bit takes
-// nothing; the flip-flops are named by their signals.  A graph above the
-// edge limit is refused.
+// nothing; the flip-flops are named by their signals; a bit numbered near
+// the top of the range costs no more than another.  A graph above the edge
+// limit is refused.
 TEST(BitGraphOfJson, MultiplexerWordsSelectAndLimit) {
   const std::string netlist = R"({"modules": {"top": {
     "ports": {"clk": {"direction": "input", "bits": [1]}},
     "cells": {
       "$ff_r": {"type": "$dff", "port_directions": {"CLK": "input", "D": "input", "Q": "output"},
-                "connections": {"CLK": [1], "D": [7, 8, 9], "Q": [2, 3, 4]}},
+                "connections": {"CLK": [1], "D": [7, 8, 2000000000], "Q": [2, 3, 4]}},
       "$ff_s": {"type": "$dff", "port_directions": {"CLK": "input", "D": "input", "Q": "output"},
                 "connections": {"CLK": [1], "D": [2, "0"], "Q": [5, 6]}},
       "$sel": {"type": "$pmux", "parameters": {"WIDTH": 3, "S_WIDTH": 2},
                "port_directions": {"A": "input", "B": "input", "S": "input", "Y": "output"},
-               "connections": {"A": [2, 3, 4], "B": [4, 2, 3, 3, 4, 2], "S": [5, 6], "Y": [7, 8, 9]}}},
-    "netnames": {"r": {"bits": [2, 3, 4]}, "s": {"bits": [5, 6]}, "$next": {"bits": [7, 8, 9]}}}}})";
+               "connections": {"A": [2, 3, 4], "B": [4, 2, 3, 3, 4, 2], "S": [5, 6], "Y": [7, 8, 2000000000]}}},
+    "netnames": {"r": {"bits": [2, 3, 4]}, "s": {"bits": [5, 6]}, "$next": {"bits": [7, 8, 2000000000]}}}}})";
   tflip_flop_bits bits;
   std::string why;
   ASSERT_TRUE(flip_flop_bits_of_json(netlist, "", bits, why)) << why;
