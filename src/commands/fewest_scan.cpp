@@ -1,11 +1,11 @@
 #include "commands/fewest_scan.h"
 
-#include <csignal>
 #include <iomanip>
 #include <sstream>
 
 #include "names/source_names.h"
 
+#include "commands/stop_signals.h"
 #include "common/timing.h"
 #include "graph/deadline.h"
 #include "import/dbwriter.h"
@@ -16,43 +16,6 @@ namespace {
 bool ends_with(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
-
-volatile std::sig_atomic_t caught_signal = 0;
-
-extern "C" void on_stop_signal(int signo) {
-  caught_signal = signo;
-  search_interrupted().store(true, std::memory_order_relaxed);
-}
-
-// While it lives, SIGINT and SIGTERM end the search (which then gives its
-// best answer and bound) instead of the process; a second signal, with the
-// default action restored, ends the process.
-class tstop_signals {
- public:
-  tstop_signals() {
-    caught_signal = 0;
-    search_interrupted().store(false);
-    struct sigaction act {};
-    act.sa_handler = on_stop_signal;
-    sigemptyset(&act.sa_mask);
-    act.sa_flags = SA_RESETHAND;
-    sigaction(SIGINT, &act, &old_int_);
-    sigaction(SIGTERM, &act, &old_term_);
-  }
-  tstop_signals(const tstop_signals&) = delete;
-  tstop_signals& operator=(const tstop_signals&) = delete;
-  ~tstop_signals() {
-    sigaction(SIGINT, &old_int_, nullptr);
-    sigaction(SIGTERM, &old_term_, nullptr);
-    search_interrupted().store(false);
-  }
-  // The signal that came, 0 for none.
-  int caught() const { return caught_signal; }
-
- private:
-  struct sigaction old_int_ {
-  }, old_term_{};
-};
 
 }  // namespace
 

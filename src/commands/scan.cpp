@@ -1,5 +1,7 @@
-// ufm scan INPUT [--self-loops keep|break] [--time-limit SECONDS] [-q]: the
-// fewest registers to scan (commands/fewest_scan.h).
+// ufm scan INPUT [--self-loops keep|break] [--time-limit SECONDS] [--bits] [-q]:
+// the fewest registers to scan (commands/fewest_scan.h), or flip-flops
+// (commands/bit_scan.h).
+#include "commands/bit_scan.h"
 #include "commands/commands.h"
 #include "commands/fewest_scan.h"
 
@@ -20,18 +22,22 @@ class tscan_command : public tcommand {
     app.add_option("--time-limit", seconds_,
                    "Seconds for the search; when they run out the best choice found and a lower bound are given")
         ->check(CLI::NonNegativeNumber);
+    app.add_flag("--bits", bits_,
+                 "Answer in flip-flops, bit by bit: INPUT is a database PREFIX imported from Verilog or a Yosys "
+                 "JSON netlist, whose PREFIX.bits holds the flip-flops and their dependencies");
     app.add_flag("-q,--quiet", quiet_,
                  "Print only errors, the headline (scan registers: N of M), the flip-flops line and the registers "
                  "chosen; no register graph: or time: line");
   }
   int run(std::ostream& out, std::ostream& err) override {
+    if (bits_) return run_bit_scan(input_, self_loops_, seconds_, quiet_, out, err);
     return run_scan(input_, self_loops_, seconds_, quiet_, out, err);
   }
 
  private:
   std::string input_, self_loops_ = "keep";
   double seconds_ = 0;
-  bool quiet_ = false;
+  bool quiet_ = false, bits_ = false;
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "common/timing.h"
 #include "frontend/bench_import.h"
 #include "frontend/cell_check.h"
+#include "frontend/flip_flop_bits.h"
 #include "frontend/joins.h"
 #include "frontend/netlist.h"
 #include "frontend/netlist_db.h"
@@ -143,7 +144,14 @@ terr import_design(const timport_options& opt, std::ostream& out, std::ostream& 
     }
   }
   const std::string ext = lowercase_extension(opt.design);
-  if (ext == ".bench") return import_bench(opt, out, err, summary);
+  if (ext == ".bench") {
+    // A gate-level netlist is at bit level already: no bits file, and none
+    // of an earlier import of the same PREFIX left to be taken for its own.
+    terr be = import_bench(opt, out, err, summary);
+    std::error_code gone;
+    if (be == ERR_OK) fs::remove(opt.prefix + ".bits", gone);
+    return be;
+  }
   const bool verilog = ext == ".v" || ext == ".sv";
   if (opt.prefix.empty()) {
     err << "ERROR: no output PREFIX\n";
@@ -255,6 +263,19 @@ terr import_design(const timport_options& opt, std::ostream& out, std::ostream& 
     err << "ERROR: " << why << "\n";
     return ERR_CREATE;
   }
+  // The flip-flops bit by bit, for `ufm scan --bits`; a netlist whose bit
+  // graph is too large gets none, with a note, and loses an old one.
+  tflip_flop_bits bits;
+  const std::string bits_path = opt.prefix + ".bits";
+  bool with_bits = flip_flop_bits_of_json(text, opt.top, bits, why);
+  if (!with_bits) {
+    std::error_code gone;
+    fs::remove(bits_path, gone);
+    if (!opt.quiet) out << "note: no " << bits_path << " (for ufm scan --bits): " << why << "\n";
+  } else if (!write_flip_flop_bits(bits, bits_path, why)) {
+    err << "ERROR: " << why << "\n";
+    return ERR_CREATE;
+  }
   sum.import_seconds = import_time.seconds();
   sum.cells = nl.elements.size() - nl.joins;
   sum.joins = nl.joins;
@@ -270,7 +291,7 @@ terr import_design(const timport_options& opt, std::ostream& out, std::ostream& 
   if (nl.skipped_cells) out << ", " << nl.skipped_cells << " cells without outputs left out";
   if (nl.dropped_pairs) out << ", " << nl.dropped_pairs << " gate pairs left out of full records";
   out << "\nwritten: " << files.prv << ", " << files.brn << ", " << files.spj << ", " << files.spi << ", " << opt.prefix
-      << ".vhc, " << opt.prefix << ".exc, " << opt.prefix << ".names\n";
+      << ".vhc, " << opt.prefix << ".exc, " << opt.prefix << ".names" << (with_bits ? ", " + bits_path : "") << "\n";
   if (summary) *summary = sum;
   if (opt.quiet) return ERR_OK;
   out.setf(std::ios::fixed);
