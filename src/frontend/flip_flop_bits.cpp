@@ -360,8 +360,9 @@ bool flip_flop_bits_of_json(const std::string& text, const std::string& top, tfl
       std::string name, type;
       std::vector<std::pair<std::string, std::vector<int>>> in;
       std::vector<std::pair<std::string, std::vector<int>>> out;
-      json params;
+      const json* params = nullptr;  // in the netlist, which outlives the cells
     };
+    const json no_params = json::object();
     std::vector<tcell> cells;
     if (mod->contains("cells")) {
       for (const auto& [name, c] : at(*mod, "cells", mwhere).items()) {
@@ -371,7 +372,7 @@ bool flip_flop_bits_of_json(const std::string& text, const std::string& top, tfl
         const json& type = at(c, "type", where);
         if (!type.is_string()) throw tbad("the type of " + where + " is not a string");
         cell.type = type.get<std::string>();
-        if (c.contains("parameters")) cell.params = c.at("parameters");
+        if (c.contains("parameters")) cell.params = &c.at("parameters");
         const json* dirs = c.contains("port_directions") ? &c.at("port_directions") : nullptr;
         for (const auto& [port, bits] : at(c, "connections", where).items()) {
           std::vector<int> b = port_bits(bits, "port " + port + " of " + where, numbers);
@@ -432,7 +433,7 @@ bool flip_flop_bits_of_json(const std::string& text, const std::string& top, tfl
       }
       std::vector<std::vector<int>> out;
       for (const auto& port : c.out) out.push_back(port.second);
-      g.cell(c.type, c.in, out, c.params);
+      g.cell(c.type, c.in, out, c.params != nullptr ? *c.params : no_params);
     }
     result.names = std::move(names);
     result.edges = g.graph(max_edges);

@@ -223,12 +223,12 @@ TEST(Report, GlanceNamesTheScanChoiceAndTheFewestRegisters) {
     std::vector<std::string> texts;
   } cases[] = {
       {{},
-       {"Scan registers (SCAN): 0, with 0 of 0 flip-flops. By default <code>ufm analyse</code> chooses them by "
-        "scores",
+       {std::string("Scan registers (SCAN): 0, with 0 of 0 flip-flops. By default <code>ufm analyse</code> "
+                    "chooses them by scores"),
         "with <code>--scan fewest</code> they are the fewest registers that break every feedback cycle.",
         " These leave feedback cycles between registers",
-        "<p id=\"fewest-scan\">The fewest registers that break every feedback cycle (<code>ufm scan</code>): 29 "
-        "of 30 (optimal), flip-flops: 0 of 0.</p>",
+        std::string("<p id=\"fewest-scan\">The fewest registers that break every feedback cycle (<code>ufm "
+                    "scan</code>): 29 of 30 (optimal), flip-flops: 0 of 0.</p>"),
         "<b>29</b>fewest registers that break every feedback cycle"}},
       {all_but_first,
        {" These break every feedback cycle between registers.", "(optimal), flip-flops: 0 of 0; SCAN is such a set."}},
