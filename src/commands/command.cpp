@@ -16,6 +16,8 @@ CLI::App* add_command(CLI::App& app, tcommand& command) {
   CLI::App* sub = app.add_subcommand(command.name(), command.help());
   command.add_options(*sub);
   if (sub->get_option_no_throw("--threads") == nullptr) sub->add_option("--threads", command.threads, kThreadsHelp);
+  if (command.guards_memory() && sub->get_option_no_throw("--memory-limit") == nullptr)
+    sub->add_option("--memory-limit", command.memory_limit_mib, kMemoryLimitHelp);
   return sub;
 }
 

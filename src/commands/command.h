@@ -42,7 +42,14 @@ std::ostream& discard_stream();
 inline constexpr const char* kThreadsHelp =
     "Threads to use (default 0: as many as the machine has); the result is the same whatever the number";
 
-// Adds `command` to `app` as a subcommand, its options and --threads.
+// The help text of --memory-limit for the commands held to the memory limit
+// that do not word it themselves.
+inline constexpr const char* kMemoryLimitHelp =
+    "Memory the command may take, in MiB (default: the memory available when the run starts, or the control "
+    "group's limit where lower); a step that would take more stops with exit 4";
+
+// Adds `command` to `app` as a subcommand, its options, --threads and, where
+// the command is held to the memory limit, --memory-limit.
 CLI::App* add_command(CLI::App& app, tcommand& command);
 
 // Applies --threads: sets the process's thread budget, `threads` or, for 0,
