@@ -142,7 +142,7 @@ void scan_answers(const truua& u, const tfewest_beside& fewest, std::ostream& ou
   }
   out << "</p>\n<p id=\"fewest-scan\">"
       << html_with_code("The fewest registers that break every feedback cycle (`ufm scan`): ")
-      << html_escape(beside_words(u, fewest));
+      << html_escape(grouped_numbers(beside_words(u, fewest)));
   if (fewest.searched && fewest.scan.fvs.optimal() && u.SCAN.size() == fewest.scan.chosen.size() &&
       breaks_every_cycle(fewest.scan.graph, u.SCAN)) {
     out << "; SCAN is such a set";
