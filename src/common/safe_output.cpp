@@ -155,11 +155,11 @@ void tsafe_output::abandon() {
 
 namespace {
 
-bool write_all(int fd, const char* data, std::size_t size) {
+bool write_all(int fd, const char* data, std::size_t size, const std::string& path = "") {
   for (std::size_t done = 0; done < size;) {
     ssize_t w = ::write(fd, data + done, size - done);
     if (w <= 0) {
-      note_system_error(w < 0 ? errno : ENOSPC);
+      note_system_error(w < 0 ? errno : ENOSPC, path);
       return false;
     }
     done += static_cast<std::size_t>(w);
@@ -191,4 +191,9 @@ bool copy_file_safely(const std::string& from, const std::string& to, const std:
   ::close(in);
   if (ok && !extra.empty()) ok = write_all(out.fd(), extra.data(), extra.size());
   return ok && out.commit();
+}
+
+bool write_file_safely(const std::string& path, std::string_view text) {
+  tsafe_output out;
+  return out.open(path) && write_all(out.fd(), text.data(), text.size(), path) && out.commit();
 }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 class tsafe_output {
  public:
@@ -54,3 +55,8 @@ class tsafe_output {
 // text `extra`; false when `from` cannot be read or `to` cannot be written
 // (an old `to` then stays).
 bool copy_file_safely(const std::string& from, const std::string& to, const std::string& extra = "");
+
+// Writes `text` to `path` through a tsafe_output; false, with the system's
+// reason noted (common/errors.h), when it cannot be written (an old file
+// then stays).
+bool write_file_safely(const std::string& path, std::string_view text);

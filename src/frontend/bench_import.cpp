@@ -19,25 +19,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-bool write_text(const std::string& path, const std::string& text) {
-  tsafe_output f;
-  if (!f.open(path)) return false;
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(f.fd(), text.data() + done, text.size() - done);
-    if (n <= 0) {
-      note_system_error(n < 0 ? errno : ENOSPC, path);
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return f.commit();
-}
-
-}  // namespace
-
 terr import_bench(const timport_options& opt, std::ostream& out, std::ostream& err, timport_summary* summary) {
   if (!opt.top.empty() || !opt.cell_library.empty() || !opt.blackboxes.empty()) {
     err << "ERROR: --top, --cells and --blackbox do not apply to a .bench netlist\n";
@@ -74,8 +55,8 @@ terr import_bench(const timport_options& opt, std::ostream& out, std::ostream& e
     return e;
   }
   clear_system_error();
-  if (!write_text(opt.prefix + ".vhc", bench_descriptions(nl)) ||
-      !write_text(opt.prefix + ".exc", bench_exceptions())) {
+  if (!write_file_safely(opt.prefix + ".vhc", bench_descriptions(nl)) ||
+      !write_file_safely(opt.prefix + ".exc", bench_exceptions())) {
     err << "ERROR: cannot write " << opt.prefix << ".vhc and .exc" << system_reason_with_path() << "\n";
     return ERR_CREATE;
   }

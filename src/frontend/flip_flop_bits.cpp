@@ -455,18 +455,7 @@ bool write_flip_flop_bits(const tflip_flop_bits& bits, const std::string& path, 
   text += "edges " + std::to_string(bits.edges.size()) + "\n";
   for (auto [a, b] : bits.edges) text += std::to_string(a) + " " + std::to_string(b) + "\n";
   clear_system_error();
-  tsafe_output f;
-  bool ok = f.open(path);
-  for (std::size_t done = 0; ok && done < text.size();) {
-    const ssize_t n = ::write(f.fd(), text.data() + done, text.size() - done);
-    if (n <= 0) {
-      note_system_error(n < 0 ? errno : ENOSPC, path);
-      ok = false;
-    } else {
-      done += static_cast<std::size_t>(n);
-    }
-  }
-  if (ok && f.commit()) return true;
+  if (write_file_safely(path, text)) return true;
   why = "cannot write " + path + reason_text(system_reason());
   return false;
 }

@@ -242,18 +242,7 @@ bool write_source_names(const tsource_names& names, const std::string& path, std
   for (tid id : names.element_ids()) put_entry(text, 'E', id, *names.element(id));
   for (tid id : names.port_ids()) put_entry(text, 'P', id, *names.port(id));
   clear_system_error();
-  tsafe_output f;
-  bool ok = f.open(path);
-  for (std::size_t done = 0; ok && done < text.size();) {
-    const ssize_t n = ::write(f.fd(), text.data() + done, text.size() - done);
-    if (n <= 0) {
-      note_system_error(n < 0 ? errno : ENOSPC, path);
-      ok = false;
-    } else {
-      done += static_cast<std::size_t>(n);
-    }
-  }
-  if (ok && f.commit()) return true;
+  if (write_file_safely(path, text)) return true;
   why = "cannot write " + path + reason_text(system_reason());
   return false;
 }
