@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/fewest_scan.h"
+#include "commands/yosys_netlist.h"
 #include "common/scratch.h"
 #include "frontend/import_design.h"
 #include "frontend/netlist.h"
@@ -26,22 +27,12 @@
 
 namespace {
 
-bool yosys_available() {
-  static const bool found = std::system("yosys -V >/dev/null 2>&1") == 0;
-  return found;
-}
+using ufm_test::shared_dir;
+using ufm_test::yosys_available;
 
 const std::filesystem::path& scratch() {
   static const std::filesystem::path dir = ufm_test::scratch_folder("control_scan");
   return dir;
-}
-
-// The shared designs: ../shared beside the source tree, or $UFM_SHARED.
-std::filesystem::path shared_dir() {
-  std::filesystem::path beside = std::filesystem::path(UFM_SOURCE_DIR) / ".." / "shared";
-  if (std::filesystem::exists(beside)) return beside;
-  const char* env = std::getenv("UFM_SHARED");
-  return env ? std::filesystem::path(env) : beside;
 }
 
 // Imports `design` (Verilog or JSON) as scratch/NAME and loads it.
@@ -265,19 +256,10 @@ TEST_P(ItcScan, ChosenRegistersLeaveNoCycleInTheNetlist) {
   if (!std::filesystem::exists(v)) GTEST_SKIP() << "no " << v;
   if (!yosys_available()) GTEST_SKIP() << "yosys is not installed";
   const std::string json = (scratch() / (GetParam() + ".json")).string();
-  const std::string run =
-      "yosys -q -f \"verilog -sv\" -p \"hierarchy -auto-top; proc; opt; memory; opt; flatten; "
-      "opt_clean\" -o '" +
-      json + "' '" + v.string() + "'";
-  ASSERT_EQ(std::system(run.c_str()), 0) << run;
-  std::ifstream in(json);
-  std::stringstream text;
-  text << in.rdbuf();
-  const nlohmann::json netlist = nlohmann::json::parse(text.str());
-  const nlohmann::json* top = nullptr;
-  for (const auto& [name, module] : netlist.at("modules").items()) {
-    if (module.contains("attributes") && module["attributes"].contains("top")) top = &module;
-  }
+  nlohmann::json netlist;
+  std::string run;
+  ASSERT_TRUE(ufm_test::yosys_netlist(v, json, netlist, run)) << run;
+  const nlohmann::json* top = ufm_test::top_module(netlist);
   ASSERT_NE(top, nullptr);
   const tjson_registers g = json_register_graph(*top);
 
@@ -291,7 +273,7 @@ TEST_P(ItcScan, ChosenRegistersLeaveNoCycleInTheNetlist) {
   // of the element of the same name.
   tnetlist nl;
   std::string why;
-  ASSERT_EQ(netlist_from_json(text.str(), "", nl, why), ERR_OK) << why;
+  ASSERT_EQ(netlist_from_json(netlist.dump(), "", nl, why), ERR_OK) << why;
   std::set<std::string> chosen;
   for (tid r : s.chosen) chosen.insert(u.ELN.at(r));
   std::set<int> scanned;
