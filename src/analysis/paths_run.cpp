@@ -45,7 +45,6 @@ namespace {
 // with its share of I and II, and a path of RO besides its ports.
 constexpr std::uint64_t kPairBytes = 16;
 constexpr std::uint64_t kPathBytes = tsource_search::kPathBytes;
-constexpr std::uint64_t kPortBytes = tsource_search::kPortBytes;
 // What a helper thread holds besides its claims (its stack, the allocator's
 // arena and the pool's chunk that it carves from, its search's arrays), as
 // measured on b14: 15 threads peaked 160 MiB above one.
@@ -225,8 +224,7 @@ void tpaths_run::run(unsigned threads, std::chrono::nanoseconds helpers_after) {
               }
               finished_[s].store(true, std::memory_order_release);
               item.row = search.materialise();
-              item.bytes = 0;
-              for (const tsequence& seq : item.row.paths) item.bytes += kPathBytes + kPortBytes * seq.size();
+              item.bytes = kPathBytes * item.row.entries.size();
               // The row keeps what its paths take of the claim.
               if (claimed >= item.bytes) {
                 taken_ -= claimed - item.bytes;
@@ -266,12 +264,10 @@ bool tpaths_run::append(std::int32_t s, trow_item& item) {
     if (cell & tsource_row::kI) u_.I.insert(u_.I.end(), key);
     if (cell & tsource_row::kII) u_.II.insert(u_.II.end(), key);
   }
-  for (tsequence& seq : row.paths) {
-    const tpair key{seq.front(), seq.back()};
-    u_.RO.emplace_hint(u_.RO.end(), key, std::move(seq));
-  }
+  const std::size_t paths = row.entries.size();
+  u_.RO.append_tree(from, std::move(row.nodes), std::move(row.entries));
   path_bytes_ += item.bytes;
-  paths_ += row.paths.size();
+  paths_ += paths;
   ++appended_;
   if (s + 1 == g_.size()) last_counts_ = std::move(row.counts);
   if (fixed_ + path_bytes_.load() > budget_) stopped_ = true;

@@ -27,7 +27,6 @@ void tsource_search::run(std::int32_t s, const tdropped& dropped, std::uint64_t 
   s_ = s;
   budget_ = budget;
   grow_ = grow ? &grow : nullptr;
-  ports_ = 0;
   nodes_.clear();
   heap_.clear();
   std::fill(delta_.begin(), delta_.end(), kNoPath);
@@ -44,7 +43,7 @@ void tsource_search::run(std::int32_t s, const tdropped& dropped, std::uint64_t 
   for (const tstep& st : g_.steps(s)) {
     delta_[st.to] = st.wire ? 0 : 1;
     kind_[st.to] |= st.wire || !g_.inverts(s) ? kI : kII;
-    add_path(-1, st.to, st.wire, st.transfer, 2);
+    add_path(-1, st.to, st.wire, st.transfer);
   }
   settled_[s] = 1;
   for (std::int32_t x = 0; x < g_.size(); ++x) {
@@ -75,10 +74,9 @@ void tsource_search::push(std::int32_t port) {
   std::push_heap(heap_.begin(), heap_.end(), std::greater<>{});
 }
 
-void tsource_search::add_path(std::int32_t parent, std::int32_t port, bool wire, bool transfer, std::uint64_t length) {
-  ports_ += length;
+void tsource_search::add_path(std::int32_t parent, std::int32_t port, bool wire, bool transfer) {
   const std::uint64_t paths = nodes_.size() + 1;
-  const std::uint64_t bytes = paths * (kNodeBytes + kPathBytes) + ports_ * kPortBytes;
+  const std::uint64_t bytes = paths * (kNodeBytes + kPathBytes);
   if (bytes > budget_ && grow_ != nullptr) budget_ = (*grow_)(bytes);
   if (bytes > budget_ || paths > static_cast<std::uint64_t>(INT32_MAX)) throw tsource_overflow{paths, bytes};
   const auto id = static_cast<std::int32_t>(nodes_.size());
@@ -131,17 +129,15 @@ void tsource_search::extend_new_paths(std::int32_t u) {
       stamp_ = 1;
     }
     mark_[s_] = stamp_;
-    std::uint64_t length = 1;  // of the path p: the source and its ports
     for (std::int32_t q = p; q >= 0; q = nodes_[static_cast<std::size_t>(q)].parent) {
       mark_[nodes_[static_cast<std::size_t>(q)].last >> 2] = stamp_;
-      ++length;
     }
     for (std::size_t k = 0; k < steps.size(); ++k) {
       const tstep& st = steps[k];
       if (mark_[st.to] == stamp_) continue;  // u itself or an earlier port of the path
       if ((st.wire && after_transfer) || (st.transfer && after_wire)) {
         taken_[base + k] = 1;
-        add_path(p, st.to, st.wire, st.transfer, length + 1);
+        add_path(p, st.to, st.wire, st.transfer);
       }
     }
   }
@@ -155,22 +151,19 @@ tsource_row tsource_search::materialise() const {
     const std::uint32_t d = delta_[x] == kNoPath ? tsource_row::kDelta : static_cast<std::uint32_t>(delta_[x]);
     row.cell[x] = d | ((kind_[x] & kI) ? tsource_row::kI : 0) | ((kind_[x] & kII) ? tsource_row::kII : 0);
   }
-  row.paths.reserve(nodes_.size());
-  const tid from = g_.id(s_);
-  // A parent is made before its children: one pass gives every length.
-  std::vector<std::uint32_t> length(nodes_.size());
-  for (std::size_t p = 0; p < nodes_.size(); ++p) {
-    const std::int32_t parent = nodes_[p].parent;
-    length[p] = parent < 0 ? 2 : length[static_cast<std::size_t>(parent)] + 1;
+  // RO's tree: node 0 the empty path, node 1 the source, search node p
+  // node p + 2; the entries by last port, each port's in order of making.
+  row.nodes.reserve(nodes_.size() + 2);
+  row.nodes.push_back({tro::kNone, 0});
+  row.nodes.push_back({0, g_.id(s_)});
+  for (const tnode& nd : nodes_) {
+    row.nodes.push_back({nd.parent < 0 ? 1u : static_cast<std::uint32_t>(nd.parent) + 2,
+                         g_.id(static_cast<std::int32_t>(nd.last >> 2))});
   }
+  row.entries.reserve(nodes_.size());
   for (std::int32_t x = 0; x < g_.size(); ++x) {
     for (std::int32_t p = head_[x]; p >= 0; p = nodes_[static_cast<std::size_t>(p)].next) {
-      std::size_t len = length[static_cast<std::size_t>(p)];
-      tsequence& seq = row.paths.emplace_back(len);
-      seq[0] = from;
-      for (std::int32_t q = p; q >= 0; q = nodes_[static_cast<std::size_t>(q)].parent) {
-        seq[--len] = g_.id(static_cast<std::int32_t>(nodes_[static_cast<std::size_t>(q)].last >> 2));
-      }
+      row.entries.push_back(static_cast<std::uint32_t>(p) + 2);
     }
   }
   for (std::int32_t x = 0; x < g_.size(); ++x) {

@@ -14,7 +14,7 @@
 //
 // Cost per source: O(sum of path lengths + paths × steps per port + visits ×
 // (steps per port + log n)), with O(n + steps) memory besides 12 bytes per
-// path; sequences are spelled out only by materialise().
+// path; materialise() hands the tree over as RO stores it.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +30,8 @@
 // in the two high bits.
 struct tsource_row {
   std::vector<std::uint32_t> cell;          // per target port
-  std::vector<tsequence> paths;             // RO entries in RO order; each is keyed by its ends
+  std::vector<tro::tnode> nodes;            // the paths as RO's tree of this source
+  std::vector<std::uint32_t> entries;       // their nodes in RO order
   std::vector<std::pair<tid, int>> counts;  // the path count of each settled reachable port
 
   static constexpr std::uint32_t kI = 1u << 30;
@@ -51,11 +52,10 @@ struct tsource_overflow {
 
 class tsource_search {
  public:
-  // What a path costs while searched (its node) and once spelled out: a
-  // sequence and its ports.
+  // What a path costs while searched (its node) and once handed over (its
+  // node and entry in RO's tree).
   static constexpr std::uint64_t kNodeBytes = 12;
-  static constexpr std::uint64_t kPathBytes = 56;
-  static constexpr std::uint64_t kPortBytes = 4;
+  static constexpr std::uint64_t kPathBytes = tro::kNodeBytes + tro::kEntryBytes;
 
   // DELTA of a transfer step that may have dropped to zero in an earlier
   // source: called with the source and the step's number; must answer 0 or 1.
@@ -75,7 +75,7 @@ class tsource_search {
   void run(std::int32_t s, const tdropped& dropped, std::uint64_t budget = UINT64_MAX, const tgrow& grow = {});
   // The budget at the end of the last run, with what `grow` gave.
   std::uint64_t budget() const { return budget_; }
-  // The row of the last run, its paths spelled out.
+  // The row of the last run.
   tsource_row materialise() const;
   // DELTA of the last run.
   std::int32_t delta(std::int32_t port) const { return delta_[static_cast<std::size_t>(port)]; }
@@ -95,7 +95,7 @@ class tsource_search {
     }
   };
 
-  void add_path(std::int32_t parent, std::int32_t port, bool wire, bool transfer, std::uint64_t length);
+  void add_path(std::int32_t parent, std::int32_t port, bool wire, bool transfer);
   void visit(std::int32_t u, const tdropped& dropped);
   void extend_new_paths(std::int32_t u);
   void push(std::int32_t port);
@@ -112,5 +112,4 @@ class tsource_search {
   std::vector<tentry> heap_;
   std::uint64_t budget_ = UINT64_MAX;
   const tgrow* grow_ = nullptr;
-  std::uint64_t ports_ = 0;  // ports of every path made, spelled out
 };

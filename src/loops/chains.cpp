@@ -1,6 +1,6 @@
 #include "loops/chains.h"
 
-tchains::tchain tchains::extend(tchain c, std::uint32_t entry, const tsequence& seq, bool reversed) {
+tchains::tchain tchains::extend(tchain c, std::uint32_t entry, std::span<const tid> seq, bool reversed) {
   if (seq.empty()) return c;
   const tid head = reversed ? seq.back() : seq.front();
   const tid tail = reversed ? seq.front() : seq.back();
@@ -15,7 +15,7 @@ void tchains::spell(tchain c, const troindex& ro, tsequence& out) const {
   for (; c != kEmpty; c = links_[c].parent) path.push_back(c);
   for (auto it = path.rbegin(); it != path.rend(); ++it) {
     const tlink& l = links_[*it];
-    const tsequence& seq = *ro.entries()[l.entry].seq;
+    const std::span<const tid> seq = ro.entries()[l.entry].seq;
     if (l.reversed) {
       out.insert(out.end(), seq.rbegin(), seq.rend());
     } else {

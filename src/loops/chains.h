@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "loops/ro_index.h"
@@ -18,7 +19,7 @@ class tchains {
 
   // The chain `c` followed by the path of RO entry number `entry`, whose
   // sequence is `seq`, reversed when `reversed`.
-  tchain extend(tchain c, std::uint32_t entry, const tsequence& seq, bool reversed);
+  tchain extend(tchain c, std::uint32_t entry, std::span<const tid> seq, bool reversed);
 
   std::uint32_t length(tchain c) const { return c == kEmpty ? 0 : links_[c].length; }
   // First and last port of a chain that is not empty.

@@ -22,12 +22,20 @@ tpathstore::tpathstore(tro& RO, const tportslots& watched, std::vector<std::uint
       rules_end_(watched.size(), 0) {
   // The entries of RO, their rule counts and bits, checked before they are
   // made.
-  const std::uint64_t index = std::uint64_t{RO.size()} * (sizeof(tentry) + sizeof(std::uint32_t) + 1);
+  // RO keeps its paths as prefix trees; the cutting changes them one by
+  // one, so it spells each out once, here.
+  const std::uint64_t ports = RO.ports();
+  const std::uint64_t index =
+      std::uint64_t{RO.size()} * (sizeof(tentry) + sizeof(std::uint32_t) + 1 + sizeof(tsequence)) + ports * sizeof(tid);
   if (!room_for(index + kRoom)) {
     throw no_room("loop cutting: the index of the " + std::to_string(RO.size()) + " paths of RO", index + kRoom);
   }
   next_check_ = index + kCheckEvery;
-  for (auto& [key, seq] : RO) push({key, &seq}, true, 0);
+  for (auto it = RO.begin(); it != RO.end(); ++it) {
+    tsequence& seq = own_.emplace_back();
+    it.spell(seq);
+    push({it.key(), &seq}, true, 0);
+  }
   taken_ = static_cast<tidx>(entries_.size());
   index_ro(threads);
 }
@@ -473,25 +481,33 @@ void tpathstore::collect(tlists& lists, [[maybe_unused]] std::uint8_t role, tid 
 }
 
 void tpathstore::restore(tro& RO) {
-  // Every rule and every copy first: erasing from RO moves the sequences in
-  // its nodes.
+  // Every rule and every copy first.
   for (tidx e = 0; e < entries_.size(); ++e) {
     if (live(e)) materialize(e);
   }
-  // The entries of RO are RO's in order; some took new sequences.
-  tidx e = 0;
-  for (auto& [key, seq] : RO) {
-    if (live(e) && entries_[e].seq != &seq) seq = std::move(*entries_[e].seq);
-    ++e;
-  }
-  e = 0;
-  for (auto it = RO.begin(); it != RO.end(); ++e) it = live(e) ? std::next(it) : RO.erase(it);
   // An added entry goes after every entry of its key, which are the entries
-  // of RO and those added before it: (key, number) order.
-  for (e = taken_; e < entries_.size(); ++e) {
-    if (live(e)) RO.insert({entries_[e].key, std::move(*entries_[e].seq)});
+  // of RO and those added before it: (key, number) order.  The entries of
+  // RO are in that order already, the added ones are sorted into it, and
+  // the trees are built anew in order.
+  std::vector<tidx> added;
+  for (tidx e = taken_; e < entries_.size(); ++e) {
+    if (live(e)) added.push_back(e);
   }
+  std::stable_sort(added.begin(), added.end(), [this](tidx a, tidx b) { return entries_[a].key < entries_[b].key; });
+  tro fresh;
+  std::size_t next = 0;
+  for (tidx e = 0; e <= taken_; ++e) {
+    const bool more = e < taken_;
+    while (next < added.size() && (!more || entries_[added[next]].key < entries_[e].key)) {
+      fresh.insert(entries_[added[next]].key, *entries_[added[next]].seq);
+      ++next;
+    }
+    if (more && live(e)) fresh.insert(entries_[e].key, *entries_[e].seq);
+  }
+  fresh.seal();
+  RO = std::move(fresh);
   entries_.clear();
+  own_.clear();
   rules_of_.clear();
   dead_ = {};
   pending_ = {};

@@ -210,6 +210,7 @@ class tpathstore : public tro_source {
   tbits dead_;                                        // removed
   tbits pending_;                                     // a rule beyond rules_of_ changes it
   tidx taken_ = 0;                                    // the entries before this number are in RO
+  std::deque<tsequence> own_;                         // the paths of RO, spelled out
   std::deque<tsequence> added_;                       // the paths of the later ones
   static constexpr std::uint64_t kCheckEvery = std::uint64_t{4} << 20, kRoom = 4 * kCheckEvery;
   std::uint64_t grown_ = 0;                 // bytes of entries and sequences made, estimated

@@ -2,11 +2,24 @@
 
 #include <algorithm>
 
+#include "common/memory_limit.h"
 #include "loops/radix_sort.h"
 
 troindex::troindex(const tro& RO) {
   entries_.reserve(RO.size());
-  for (const auto& [key, seq] : RO) entries_.push_back(tentry{key, &seq});
+  const std::uint64_t ports = RO.ports();
+  const std::uint64_t bytes = ports * sizeof(tid) + RO.size() * (sizeof(tentry) + 2 * sizeof(std::uint32_t) + 8);
+  if (!room_for(bytes)) {
+    throw no_room("loop scan: the " + std::to_string(RO.size()) + " paths of RO spelled out", bytes);
+  }
+  ports_.reserve(ports);
+  tsequence seq;
+  for (auto it = RO.begin(); it != RO.end(); ++it) {
+    it.spell(seq);
+    const std::size_t at = ports_.size();
+    ports_.insert(ports_.end(), seq.begin(), seq.end());
+    entries_.push_back(tentry{it.key(), std::span<const tid>(ports_.data() + at, seq.size())});
+  }
   // By last port, equal ones in RO order.
   struct tlast {
     std::uint64_t key;

@@ -61,7 +61,7 @@ struct tshared {
     auto isregport = [&](tid p) { return owners.owned_by(registers, p); };
     run_ranges(threads, regports.size(), [&](unsigned, std::size_t from, std::size_t to) {
       for (std::size_t i = from; i < to; ++i) {
-        const tsequence& seq = *ro.entries()[i].seq;
+        const std::span<const tid> seq = ro.entries()[i].seq;
         if (seq.empty()) continue;
         tregports& rp = regports[i];
         rp.first = isregport(seq.front());
@@ -159,7 +159,7 @@ void tsearcher::visit(tindex processing) {
   for (const telementpaths::tstep& st : sh_.paths.steps(processing)) {
     const troindex::tentry& e = sh_.ro.entries()[st.entry];
     if (e.key.f == e.key.s) continue;
-    if (e.seq->size() == 2 && setx_->contains(e.key.f) && setx_->contains(e.key.s)) continue;
+    if (e.seq.size() == 2 && setx_->contains(e.key.f) && setx_->contains(e.key.s)) continue;
     if (st.forward) step(processing, st.entry, true);
     if (st.backward) step(processing, st.entry, false);
   }
@@ -169,7 +169,7 @@ void tsearcher::visit(tindex processing) {
 // forward, all but the last backward) belongs to a register, unless that
 // port is the far end and a port of the register scanned.
 bool tsearcher::touches_register(std::uint32_t pos, bool forward) const {
-  const tsequence& seq = *sh_.ro.entries()[pos].seq;
+  const std::span<const tid> seq = sh_.ro.entries()[pos].seq;
   if (seq.size() < 2) return false;
   const tregports& rp = sh_.regports[pos];
   if (rp.inner) return true;
@@ -185,7 +185,7 @@ void tsearcher::step(tindex processing, std::uint32_t pos, bool forward) {
     pathfromreg_[processing] = tchains::kEmpty;
   }
   const tchains::tchain c = pathfromreg_[processing];
-  const auto length = static_cast<std::uint32_t>(chains_.length(c) + e.seq->size());
+  const auto length = static_cast<std::uint32_t>(chains_.length(c) + e.seq.size());
   if (setx_->contains(forward ? e.key.s : e.key.f)) {
     close(processing, pos, forward, c, length);
     return;
@@ -195,13 +195,13 @@ void tsearcher::step(tindex processing, std::uint32_t pos, bool forward) {
   enqueue(pomelement);
   if (length % 2 == 0 && reached_[pomelement] != turn_) {
     reached_[pomelement] = turn_;
-    pathfromreg_[pomelement] = chains_.extend(c, pos, *e.seq, !forward);
+    pathfromreg_[pomelement] = chains_.extend(c, pos, e.seq, !forward);
   }
 }
 
 void tsearcher::close(tindex processing, std::uint32_t pos, bool forward, tchains::tchain c, std::uint32_t length) {
   const troindex::tentry& e = sh_.ro.entries()[pos];
-  const tsequence& seq = *e.seq;
+  const std::span<const tid> seq = e.seq;
   const tid far = forward ? e.key.s : e.key.f;
   tid pathfromport = forward ? e.key.f : e.key.s;
   tid pompathport = -1;

@@ -275,10 +275,11 @@ std::uint64_t shared_parts() { return parts_taken.load(); }
 terr tuua::LoadFormalUUA(const std::string& fname, std::ostream& out) {
   tscanner sc;
   if (!sc.open(fname)) return ERR_OPEN;
-  // A model takes at least about its text's size in memory (1.2 to 1.5
-  // times on large units): one that cannot fit stops before it is read.
-  if (!room_for(sc.file_size())) {
-    throw no_room("model reader: the model " + fname + " (" + size_text(sc.file_size()) + " of text)", sc.file_size());
+  // A model takes at least about an eighth of its text's size in memory
+  // (the paths, most of a large model's text, take a quarter to a tenth as
+  // prefix trees): one that cannot fit stops before it is read.
+  if (const std::uint64_t least = sc.file_size() / 8; !room_for(least)) {
+    throw no_room("model reader: the model " + fname + " (" + size_text(sc.file_size()) + " of text)", least);
   }
 
   tload_state st;

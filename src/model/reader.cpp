@@ -1,6 +1,13 @@
 #include "model/reader.h"
 
+#include "common/memory_limit.h"
+
 namespace {
+
+// How often the reader of the big relations checks the memory limit, and
+// the room it asks for: what the next entries and their indexes take.
+constexpr std::size_t kPathsPerCheck = std::size_t{1} << 16;
+constexpr std::uint64_t kPathRoom = std::uint64_t{16} << 20;
 
 inline bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -285,11 +292,18 @@ bool tufm_reader::get_ro(tro& ro) {
 bool tufm_reader::read_ro_entries(tro& ro) {
   tid a, b;
   tsequence seq;
+  std::size_t read = 0;
   while (!f.failed()) {
     if (stop_here(tlist::ro)) return false;
     if (!get_id(a) || !skip_char(',') || !get_id(b) || !skip_char('-') || !get_sequence(seq) || !skip_char(';')) break;
-    ro.emplace_hint(ro.end(), tpair{a, b}, seq);
+    ro.insert(tpair{a, b}, seq);
+    // The trees grow by some 12 bytes a path, their prefix map by some 16
+    // more: checked every so many paths.
+    if (++read % kPathsPerCheck == 0 && !room_for(kPathRoom)) {
+      throw no_room("model reader: the paths of RO (" + std::to_string(read) + " read in this part)", kPathRoom);
+    }
   }
+  ro.seal();
   return get_char() == '.' && !f.failed();
 }
 
@@ -300,8 +314,13 @@ bool tufm_reader::get_delta(tdelta& delta) {
 
 bool tufm_reader::read_delta_entries(tdelta& delta) {
   tid a, b;
+  std::size_t read = 0;
   for (;;) {
     if (f.failed()) break;
+    // Some 12 bytes a distance: checked every so many.
+    if (++read % (4 * kPathsPerCheck) == 0 && !room_for(kPathRoom)) {
+      throw no_room("model reader: the distances of DELTA (" + std::to_string(read) + " read in this part)", kPathRoom);
+    }
     if (stop_here(tlist::delta)) return false;
     const char* p = f.peek();
     if (f.peek_end() - p >= kFastRoom && fast_id(p, a, ',') && fast_id(p, b, '-')) {

@@ -20,6 +20,7 @@
 #include <absl/container/btree_set.h>
 
 #include "flat/flat_relation.h"
+#include "flat/path_trees.h"
 #include "model/pool.h"
 
 // Identifier of an element or a port; valid identifiers are greater than 0.
@@ -66,7 +67,9 @@ using tpairset = tflat_set<tpair>;
 // A path's ports: tens of millions of small arrays on large units, so they
 // come from the model's pool too.
 using tsequence = std::vector<tid, tpool_allocator<tid>>;
-using tro = tflat_multimap<tpair, tsequence>;
+// The paths: a prefix tree of the paths of each first port
+// (`src/flat/path_trees.h`), about 12 bytes a path.
+using tro = ufm_flat::tpath_trees<tpair, tsequence>;
 using tdelta = tflat_map<tpair, std::int32_t>;
 using tgnames = tbtree_map<tid, std::string>;
 using tpairstrmap = tbtree_map<tpair, std::string>;

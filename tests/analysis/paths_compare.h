@@ -65,6 +65,7 @@ template <class K, class V>
 std::string show(const std::pair<K, V>& e) {
   return show(e.first) + "->" + show(e.second);
 }
+inline std::string show(const tro::value_type& e) { return show(e.first) + "->" + show(e.second); }
 
 // The first entry in which two ordered containers differ, or "".
 template <class T>

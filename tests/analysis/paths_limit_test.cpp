@@ -52,9 +52,8 @@ TEST(PathsLimit, PathsThatOutgrowTheLimitStopTheSearch) {
   tpenalty penalty;
   find_paths(u, progress, penalty, 1);
   const std::uint64_t n = static_cast<std::uint64_t>(u.P.size() + u.PI.size() + u.PO.size());
-  std::uint64_t path_bytes = 0;
-  for (const auto& [pair, seq] : u.RO) path_bytes += 56 + 4 * seq.size();
-  ASSERT_GT(path_bytes, std::uint64_t{4} << 20) << "the unit needs more paths for this test";
+  const std::uint64_t path_bytes = u.RO.size() * tsource_search::kPathBytes;
+  ASSERT_GT(path_bytes, std::uint64_t{512} << 10) << "the unit needs more paths for this test";
   const std::size_t all_paths = u.RO.size();
 
   for (unsigned threads : {1u, 2u}) {
@@ -82,17 +81,14 @@ TEST(PathsLimit, SourceSearchStopsAtThePathThatPassesItsBudget) {
   for (std::int32_t s = 0; s < g.size(); ++s) {
     search.run(s, one);
     const tsource_row row = search.materialise();
-    if (row.paths.size() < 2) continue;
-    std::uint64_t bytes = 0;
-    for (const tsequence& seq : row.paths) {
-      bytes += tsource_search::kNodeBytes + tsource_search::kPathBytes + tsource_search::kPortBytes * seq.size();
-    }
+    if (row.entries.size() < 2) continue;
+    const std::uint64_t bytes = row.entries.size() * (tsource_search::kNodeBytes + tsource_search::kPathBytes);
     EXPECT_NO_THROW(search.run(s, one, bytes)) << "source " << s;
     try {
       search.run(s, one, bytes - 1);
       ADD_FAILURE() << "source " << s << " did not stop";
     } catch (const tsource_overflow& o) {
-      EXPECT_EQ(o.paths, row.paths.size()) << "source " << s;
+      EXPECT_EQ(o.paths, row.entries.size()) << "source " << s;
       EXPECT_EQ(o.bytes, bytes) << "source " << s;
     }
     ++checked;

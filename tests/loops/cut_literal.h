@@ -128,7 +128,8 @@ inline void rewire(tuua& u, tid port1, tid port2, tid np1, tid np2, tid np3, std
       if (u.DELTA.contains(k)) u.DELTA.insert({tpair{k.f, np2}, plus1(u.DELTA[k])});
     }
   }
-  for (auto& [k, seq] : u.RO) {
+  tro rebuilt;  // the paths' sequences do not change in place
+  for (const auto& [k, seq] : u.RO) {
     tsequence grown;
     bool changed = false;
     for (std::size_t i = 0; i < seq.size(); ++i) {
@@ -139,11 +140,10 @@ inline void rewire(tuua& u, tid port1, tid port2, tid np1, tid np2, tid np3, std
       }
       grown.push_back(seq[i]);
     }
-    if (changed) {
-      seq = grown;
-      if (u.DELTA.contains(k)) u.DELTA[k] = plus1(u.DELTA[k]);
-    }
+    if (changed && u.DELTA.contains(k)) u.DELTA[k] = plus1(u.DELTA[k]);
+    rebuilt.insert(k, changed ? grown : seq);
   }
+  u.RO = std::move(rebuilt);
   u.RO.insert({tpair{np1, port1}, tsequence{np1, port1}});
   u.RO.insert({tpair{np2, port2}, tsequence{np1, port1, np2, port2}});
   out << "),";

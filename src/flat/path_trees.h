@@ -1,0 +1,440 @@
+// A multimap from port pairs to port sequences, stored as prefix trees.
+//
+// The paths of one first port share their beginnings: a path found by the
+// path search is a stored path followed by one port.  So the entries whose
+// key starts at port f are nodes of one tree: a node is (its parent, its
+// last port), 8 bytes, node 0 is the empty sequence, and an entry is the
+// number of its node, 4 bytes.  A prefix that is not itself an entry is a
+// node but no entry.  The entry's key is (f, the node's last port); an entry
+// whose key does not end in its sequence's last port (only a hand-made file
+// holds one) gets a marker node of its own below the sequence's node, which
+// carries the key and adds no port.
+//
+// Order and results are those of a multimap: ascending keys, equal keys in
+// insertion order, a new entry after the existing ones of its key.  A
+// sequence is spelled out only where one is read: an iterator spells the
+// entry it points at when it is dereferenced (key() and spell() are the
+// cheap ways to get at less).
+//
+// Insertion finds the prefix through a map of (node, port) to child that a
+// tree gets when it is first inserted into and loses when an insertion goes
+// to a later tree (an in-order fill keeps one map at a time) or at seal().
+// Iterators are invalidated by every change, as with the flat relations.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include <absl/container/flat_hash_map.h>
+
+namespace ufm_flat {
+
+template <class Pair, class Seq>
+class tpath_trees {
+ public:
+  using port_type = typename Seq::value_type;
+  using key_type = Pair;
+  using size_type = std::size_t;
+
+  // What an iterator shows: the key and the spelled-out sequence.
+  struct value_type {
+    Pair first;
+    Seq second;
+    friend bool operator==(const value_type&, const value_type&) = default;
+    operator std::pair<Pair, Seq>() const { return {first, second}; }
+  };
+
+  static constexpr std::uint32_t kMarker = 1u << 31;   // in tnode::parent: a key marker
+  static constexpr std::uint32_t kNone = kMarker - 1;  // parent of node 0
+
+  struct tnode {
+    std::uint32_t parent;  // node number in the same tree, kMarker set on a marker
+    port_type port;        // the last port; a marker's: the key's second port
+  };
+
+  struct ttree {
+    port_type from{};
+    std::vector<tnode> nodes{tnode{kNone, port_type{}}};
+    std::vector<std::uint32_t> entries;  // node numbers in entry order
+    absl::flat_hash_map<std::uint64_t, std::uint32_t> children;
+    bool indexed = false;  // `children` holds every node
+
+    port_type last_port(std::size_t entry) const { return nodes[entries[entry]].port; }
+    // The sequence of node `n` (a marker: that of its node) into `out`.
+    void spell(std::uint32_t n, Seq& out) const {
+      out.clear();
+      if (nodes[n].parent & kMarker) n = nodes[n].parent & ~kMarker;
+      for (; n != 0; n = nodes[n].parent) out.push_back(nodes[n].port);
+      std::reverse(out.begin(), out.end());
+    }
+    std::size_t length(std::uint32_t n) const {
+      if (nodes[n].parent & kMarker) n = nodes[n].parent & ~kMarker;
+      std::size_t len = 0;
+      for (; n != 0; n = nodes[n].parent) ++len;
+      return len;
+    }
+  };
+
+  class const_iterator {
+   public:
+    using iterator_category = std::bidirectional_iterator_tag;
+    using value_type = typename tpath_trees::value_type;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const value_type*;
+    using reference = const value_type&;
+
+    const_iterator() = default;
+    const_iterator(const const_iterator& o) : t_(o.t_), tree_(o.tree_), entry_(o.entry_) {}
+    const_iterator& operator=(const const_iterator& o) {
+      t_ = o.t_;
+      tree_ = o.tree_;
+      entry_ = o.entry_;
+      cached_ = false;
+      return *this;
+    }
+
+    Pair key() const { return t_->key_at(tree_, entry_); }
+    void spell(Seq& out) const { t_->trees_[tree_].spell(node(), out); }
+    std::size_t length() const { return t_->trees_[tree_].length(node()); }
+    std::size_t tree() const { return tree_; }
+    std::size_t entry() const { return entry_; }
+    std::uint32_t node() const { return t_->trees_[tree_].entries[entry_]; }
+
+    reference operator*() const {
+      if (!cached_) {
+        cache_.first = key();
+        spell(cache_.second);
+        cached_ = true;
+      }
+      return cache_;
+    }
+    pointer operator->() const { return &**this; }
+
+    const_iterator& operator++() {
+      cached_ = false;
+      ++entry_;
+      t_->settle(tree_, entry_);
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator r(*this);
+      ++*this;
+      return r;
+    }
+    const_iterator& operator--() {
+      cached_ = false;
+      while (entry_ == 0) {
+        --tree_;
+        entry_ = t_->trees_[tree_].entries.size();
+      }
+      --entry_;
+      return *this;
+    }
+    const_iterator operator--(int) {
+      const_iterator r(*this);
+      --*this;
+      return r;
+    }
+    friend bool operator==(const const_iterator& a, const const_iterator& b) {
+      return a.tree_ == b.tree_ && a.entry_ == b.entry_;
+    }
+
+   private:
+    friend class tpath_trees;
+    const_iterator(const tpath_trees* t, std::size_t tree, std::size_t entry) : t_(t), tree_(tree), entry_(entry) {
+      t_->settle(tree_, entry_);
+    }
+    const tpath_trees* t_ = nullptr;
+    std::size_t tree_ = 0, entry_ = 0;
+    mutable value_type cache_{};
+    mutable bool cached_ = false;
+  };
+  using iterator = const_iterator;
+
+  tpath_trees() = default;
+  tpath_trees(std::initializer_list<std::pair<Pair, Seq>> il) {
+    for (const auto& [k, s] : il) insert(k, s);
+  }
+  template <class It>
+  tpath_trees(It first, It last) {
+    for (; first != last; ++first) insert(first->first, first->second);
+  }
+
+  const_iterator begin() const { return const_iterator(this, 0, 0); }
+  const_iterator end() const { return const_iterator(this, trees_.size(), 0); }
+  const_iterator cbegin() const { return begin(); }
+  const_iterator cend() const { return end(); }
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  void clear() {
+    trees_.clear();
+    size_ = 0;
+    open_ = kNoTree;
+    keep_maps_ = false;
+  }
+
+  // The trees in ascending first port; some may hold no entry.
+  const std::vector<ttree>& trees() const { return trees_; }
+  // Nodes and entries held, for what they take.
+  std::size_t nodes() const {
+    std::size_t n = 0;
+    for (const ttree& t : trees_) n += t.nodes.size();
+    return n;
+  }
+  static constexpr std::size_t kNodeBytes = sizeof(tnode), kEntryBytes = sizeof(std::uint32_t);
+  // The ports of every entry's sequence, added up: O(nodes).
+  std::uint64_t ports() const {
+    std::uint64_t n = 0;
+    std::vector<std::uint32_t> depth;
+    for (const ttree& t : trees_) {
+      depth.assign(t.nodes.size(), 0);
+      for (std::size_t i = 1; i < t.nodes.size(); ++i) {
+        const std::uint32_t parent = t.nodes[i].parent;
+        depth[i] = (parent & kMarker) ? depth[parent & ~kMarker] : depth[parent] + 1;
+      }
+      for (std::uint32_t e : t.entries) n += depth[e];
+    }
+    return n;
+  }
+
+  // A new entry after the existing ones of `key`.
+  const_iterator insert(const Pair& key, const Seq& seq) { return insert_range(key, seq.begin(), seq.end()); }
+  const_iterator insert(const std::pair<Pair, Seq>& kv) { return insert(kv.first, kv.second); }
+  template <class It>
+  const_iterator insert_range(const Pair& key, It first, It last) {
+    const std::size_t t = tree_for(key.f);
+    ttree& tree = trees_[t];
+    std::uint32_t n = 0;
+    port_type back{};
+    bool any = false;
+    for (; first != last; ++first) {
+      back = *first;
+      any = true;
+      n = child(tree, n, back);
+    }
+    if (!any || back != key.s) {
+      n = push_node(tree, n | kMarker, key.s);
+    }
+    return place(t, n);
+  }
+  const_iterator emplace(const Pair& key, const Seq& seq) { return insert(key, seq); }
+  const_iterator emplace_hint(const_iterator, const Pair& key, const Seq& seq) { return insert(key, seq); }
+
+  // A whole tree for first port `from`, every node's parent before it, the
+  // entries in entry order (ascending last port, equal ones in their order
+  // of making).  Appended when `from` is beyond every first port held;
+  // otherwise its entries are inserted one by one.
+  void append_tree(port_type from, std::vector<tnode> nodes, std::vector<std::uint32_t> entries) {
+    if (entries.empty()) return;
+    if (trees_.empty() || trees_.back().from < from) {
+      drop_open();
+      ttree& t = trees_.emplace_back();
+      t.from = from;
+      t.nodes = std::move(nodes);
+      t.entries = std::move(entries);
+      size_ += t.entries.size();
+      return;
+    }
+    ttree tmp;
+    tmp.from = from;
+    tmp.nodes = std::move(nodes);
+    tmp.entries = std::move(entries);
+    Seq seq;
+    for (std::size_t e = 0; e < tmp.entries.size(); ++e) {
+      tmp.spell(tmp.entries[e], seq);
+      insert(Pair{from, tmp.last_port(e)}, seq);
+    }
+  }
+
+  // Moves the entries of `o` after those of this one (as inserts in o's
+  // order); whole trees are taken over where their first port is beyond
+  // every one held.
+  void append(tpath_trees&& o) {
+    Seq seq;
+    for (ttree& t : o.trees_) {
+      if (t.entries.empty()) continue;
+      if (trees_.empty() || trees_.back().from < t.from) {
+        drop_open();
+        t.children.clear();
+        t.indexed = false;
+        size_ += t.entries.size();
+        trees_.push_back(std::move(t));
+        continue;
+      }
+      for (std::size_t e = 0; e < t.entries.size(); ++e) {
+        t.spell(t.entries[e], seq);
+        insert(Pair{t.from, t.last_port(e)}, seq);
+      }
+    }
+    o.clear();
+  }
+
+  // Drops the prefix maps: what insertion keeps beside the trees.
+  void seal() {
+    for (ttree& t : trees_) forget(t);
+    open_ = kNoTree;
+    keep_maps_ = false;
+  }
+
+  const_iterator lower_bound(const Pair& k) const { return bound(k, false); }
+  const_iterator upper_bound(const Pair& k) const { return bound(k, true); }
+  std::pair<const_iterator, const_iterator> equal_range(const Pair& k) const {
+    return {lower_bound(k), upper_bound(k)};
+  }
+  const_iterator find(const Pair& k) const {
+    const_iterator it = lower_bound(k);
+    return it != end() && it.key() == k ? it : end();
+  }
+  std::size_t count(const Pair& k) const {
+    const auto [a, b] = equal_range(k);
+    if (a.tree_ != b.tree_) return trees_[a.tree_].entries.size() - a.entry_;
+    return b.entry_ - a.entry_;
+  }
+  bool contains(const Pair& k) const { return find(k) != end(); }
+
+  // Removes one entry: its node stays (a prefix of others, or unused).
+  const_iterator erase(const_iterator it) {
+    ttree& t = trees_[it.tree_];
+    t.entries.erase(t.entries.begin() + static_cast<std::ptrdiff_t>(it.entry_));
+    --size_;
+    return const_iterator(this, it.tree_, it.entry_);
+  }
+  std::size_t erase(const Pair& k) {
+    auto [a, b] = equal_range(k);
+    std::size_t n = 0;
+    if (a == b) return 0;
+    ttree& t = trees_[a.tree_];
+    const std::size_t to = a.tree_ == b.tree_ ? b.entry_ : t.entries.size();
+    n = to - a.entry_;
+    t.entries.erase(t.entries.begin() + static_cast<std::ptrdiff_t>(a.entry_),
+                    t.entries.begin() + static_cast<std::ptrdiff_t>(to));
+    size_ -= n;
+    return n;
+  }
+
+  friend bool operator==(const tpath_trees& a, const tpath_trees& b) {
+    if (a.size() != b.size()) return false;
+    Seq sa, sb;
+    for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j) {
+      if (!(i.key() == j.key())) return false;
+      i.spell(sa);
+      j.spell(sb);
+      if (sa != sb) return false;
+    }
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kNoTree = std::numeric_limits<std::size_t>::max();
+
+  Pair key_at(std::size_t tree, std::size_t entry) const {
+    const ttree& t = trees_[tree];
+    return Pair{t.from, t.last_port(entry)};
+  }
+  // Moves (tree, entry) on to the next entry there is, or to end().
+  void settle(std::size_t& tree, std::size_t& entry) const {
+    while (tree < trees_.size() && entry >= trees_[tree].entries.size()) {
+      ++tree;
+      entry = 0;
+    }
+    if (tree >= trees_.size()) {
+      tree = trees_.size();
+      entry = 0;
+    }
+  }
+  const_iterator bound(const Pair& k, bool upper) const {
+    auto t = std::lower_bound(trees_.begin(), trees_.end(), k.f,
+                              [](const ttree& a, const port_type& f) { return a.from < f; });
+    const auto ti = static_cast<std::size_t>(t - trees_.begin());
+    if (t == trees_.end() || k.f < t->from) return const_iterator(this, ti, 0);
+    const ttree& tr = *t;
+    std::size_t lo = 0, hi = tr.entries.size();
+    while (lo < hi) {
+      const std::size_t mid = lo + (hi - lo) / 2;
+      const port_type p = tr.last_port(mid);
+      if (upper ? !(k.s < p) : p < k.s)
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    return const_iterator(this, ti, lo);
+  }
+  static std::uint64_t child_key(std::uint32_t n, port_type p) {
+    return std::uint64_t{n} << 32 | static_cast<std::uint32_t>(p);
+  }
+  static void forget(ttree& t) {
+    absl::flat_hash_map<std::uint64_t, std::uint32_t>().swap(t.children);
+    t.indexed = false;
+  }
+  void drop_open() {
+    if (open_ != kNoTree && open_ < trees_.size() && !keep_maps_) forget(trees_[open_]);
+    open_ = kNoTree;
+  }
+  std::size_t tree_for(port_type f) {
+    auto it = std::lower_bound(trees_.begin(), trees_.end(), f,
+                               [](const ttree& a, const port_type& x) { return a.from < x; });
+    auto t = static_cast<std::size_t>(it - trees_.begin());
+    if (it == trees_.end() || f < it->from) {
+      if (it != trees_.end()) keep_maps_ = true;  // out of order: keep every map until seal()
+      if (!keep_maps_) drop_open();
+      it = trees_.insert(it, ttree{});
+      it->from = f;
+      if (open_ != kNoTree && open_ >= t) ++open_;
+    } else if (t != open_) {
+      if (open_ != kNoTree && t < open_) keep_maps_ = true;
+      if (!keep_maps_) drop_open();
+    }
+    open_ = t;
+    return t;
+  }
+  std::uint32_t push_node(ttree& t, std::uint32_t parent, port_type port) {
+    if (t.nodes.size() >= kNone) throw std::length_error("path tree: more than 2^31 nodes under one port");
+    t.nodes.push_back(tnode{parent, port});
+    return static_cast<std::uint32_t>(t.nodes.size() - 1);
+  }
+  std::uint32_t child(ttree& t, std::uint32_t n, port_type p) {
+    if (!t.indexed) {
+      t.children.reserve(t.nodes.size());
+      for (std::uint32_t i = 1; i < t.nodes.size(); ++i) {
+        if (!(t.nodes[i].parent & kMarker)) t.children.emplace(child_key(t.nodes[i].parent, t.nodes[i].port), i);
+      }
+      t.indexed = true;
+    }
+    auto [it, fresh] = t.children.try_emplace(child_key(n, p), 0);
+    if (fresh) it->second = push_node(t, n, p);
+    return it->second;
+  }
+  const_iterator place(std::size_t ti, std::uint32_t n) {
+    ttree& t = trees_[ti];
+    const port_type s = t.nodes[n].port;
+    std::size_t at = t.entries.size();
+    if (!t.entries.empty() && s < t.last_port(t.entries.size() - 1)) {
+      std::size_t lo = 0, hi = t.entries.size();
+      while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (!(s < t.last_port(mid)))
+          lo = mid + 1;
+        else
+          hi = mid;
+      }
+      at = lo;
+    }
+    t.entries.insert(t.entries.begin() + static_cast<std::ptrdiff_t>(at), n);
+    ++size_;
+    return const_iterator(this, ti, at);
+  }
+
+  std::vector<ttree> trees_;
+  std::size_t size_ = 0;
+  std::size_t open_ = kNoTree;  // the tree inserted into last
+  bool keep_maps_ = false;      // an insertion went back: maps stay until seal()
+};
+
+}  // namespace ufm_flat
