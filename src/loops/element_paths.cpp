@@ -3,9 +3,17 @@
 #include <algorithm>
 #include <atomic>
 
+#include "common/memory_limit.h"
 #include "common/parts.h"
 
 telementpaths::telementpaths(const tidsetmap& PSI, const troindex& ro, const tportowners& owners, unsigned threads) {
+  // A path is a step of the elements at its two ends, made once in a
+  // thread's share and once joined, and has its ends noted.
+  const std::uint64_t bytes =
+      std::uint64_t{ro.entries().size()} * (4 * sizeof(tstep) + sizeof(std::pair<tindex, tindex>));
+  if (!room_for(bytes)) {
+    throw no_room("loop scan: the steps of the " + std::to_string(ro.entries().size()) + " paths of RO", bytes);
+  }
   std::vector<const telset*> sets;
   ids_.reserve(PSI.size());
   sets.reserve(PSI.size());

@@ -12,7 +12,8 @@
 #include "model/long_list.h"
 
 tpathstore::tpathstore(tro& RO, const tportslots& watched, std::vector<std::uint8_t> roles, unsigned threads)
-    : watched_(watched),
+    : ro_(&RO),
+      watched_(watched),
       roles_(std::move(roles)),
       threads_(threads),
       starting_(watched.size()),
@@ -22,19 +23,18 @@ tpathstore::tpathstore(tro& RO, const tportslots& watched, std::vector<std::uint
       rules_end_(watched.size(), 0) {
   // The entries of RO, their rule counts and bits, checked before they are
   // made.
-  // RO keeps its paths as prefix trees; the cutting changes them one by
-  // one, so it spells each out once, here.
-  const std::uint64_t ports = RO.ports();
-  const std::uint64_t index =
-      std::uint64_t{RO.size()} * (sizeof(tentry) + sizeof(std::uint32_t) + 1 + sizeof(tsequence)) + ports * sizeof(tid);
+  // The entries refer to the nodes of RO's trees; they take sequences of
+  // their own as the cuts change them.
+  const std::uint64_t index = std::uint64_t{RO.size()} * (sizeof(tentry) + sizeof(std::uint32_t) + 1);
   if (!room_for(index + kRoom)) {
     throw no_room("loop cutting: the index of the " + std::to_string(RO.size()) + " paths of RO", index + kRoom);
   }
   next_check_ = index + kCheckEvery;
   for (auto it = RO.begin(); it != RO.end(); ++it) {
-    tsequence& seq = own_.emplace_back();
-    it.spell(seq);
-    push({it.key(), &seq}, true, 0);
+    tentry en{it.key(), nullptr};
+    en.tree = static_cast<std::uint32_t>(it.tree());
+    en.node = it.node();
+    push(en, true, 0);
   }
   taken_ = static_cast<tidx>(entries_.size());
   index_ro(threads);
@@ -80,7 +80,7 @@ void tpathstore::index_ro(unsigned threads) {
       const tentry& en = entries_[e];
       on(0, kSecond, en.key.f, e);
       on(1, kFirst, en.key.s, e);
-      for (tid p : *en.seq) {
+      for (tid p : shared_seq(en)) {
         on(2, kSecond, p, e);
         port(p);
       }
@@ -169,7 +169,7 @@ void tpathstore::list_run(tlists& lists, std::uint8_t role, tid port, const std:
   ids.insert(ids.end(), run, es.end());
 }
 
-void tpathstore::second_slots(const tsequence& seq, std::vector<std::uint32_t>& out) const {
+void tpathstore::second_slots(std::span<const tid> seq, std::vector<std::uint32_t>& out) const {
   for (tid p : seq) {
     const std::uint32_t slot = watched_.slot(p);
     if (slot != tportslots::kNone && (roles_[slot] & kSecond) != 0) out.push_back(slot);
@@ -196,7 +196,7 @@ std::uint32_t tpathstore::first_on_path(tid port) const {
   return it == far_first_on_path_.end() ? kNever : it->second;
 }
 
-void tpathstore::note_ports(const tsequence& s) {
+void tpathstore::note_ports(std::span<const tid> s) {
   for (tid p : s) note(p);
 }
 
@@ -205,8 +205,9 @@ void tpathstore::index(tidx e, bool listed) {
   list(starting_, kSecond, en.key.f, e);
   list(ending_, kFirst, en.key.s, e);
   if (en.nextra == 0) {
-    for (tid p : *en.seq) list(passing_, kSecond, p, e);
-    note_ports(*en.seq);
+    const std::span<const tid> seq = shared_seq(en);
+    for (tid p : seq) list(passing_, kSecond, p, e);
+    note_ports(seq);
     return;
   }
   for (std::uint8_t i = 0; i < en.nextra; ++i) {
@@ -216,10 +217,10 @@ void tpathstore::index(tidx e, bool listed) {
   if (!listed) return;
   // A copy passes the ports of the path it copies, as the copy made just
   // before it often does: the lists of those ports are found once for both.
-  if (en.seq != listed_seq_) {
-    listed_seq_ = en.seq;
+  if (!listed_seq_ || !same_seq(en, *listed_seq_)) {
+    listed_seq_ = en;
     listed_.clear();
-    second_slots(*en.seq, listed_);
+    second_slots(shared_seq(en), listed_);
   }
   for (std::uint32_t slot : listed_) append_once(passing_[slot], e);
 }
@@ -234,7 +235,10 @@ void tpathstore::add_copy(tpair key, tidx from, std::initializer_list<tid> extra
   assert(extra.size() >= 1 && extra.size() <= 2);
   materialize(from);  // its sequence as it stands now, of its own
   entries_[from].lent = true;
-  tentry en{key, entries_[from].seq};
+  tentry en = entries_[from];
+  en.key = key;
+  en.nextra = 0;
+  en.lent = false;
   for (tid p : extra) en.extra[en.nextra++] = p;
   en.after = after;
   index(push(en, true, static_cast<std::uint32_t>(rules_.size())), listed);
@@ -242,7 +246,7 @@ void tpathstore::add_copy(tpair key, tidx from, std::initializer_list<tid> extra
 
 void tpathstore::remove(tidx e) { dead_.set(e); }
 
-bool tpathstore::changes(const tsequence& s, const trule& r) {
+bool tpathstore::changes(std::span<const tid> s, const trule& r) {
   const tid* const begin = s.data();
   const tid* const end = begin + s.size();
   for (const tid* at = find_port(begin, end, r.port); at != end; at = find_port(at + 1, end, r.port)) {
@@ -251,8 +255,8 @@ bool tpathstore::changes(const tsequence& s, const trule& r) {
   return false;
 }
 
-bool tpathstore::changes(const tentry& en, const trule& r) {
-  if (en.nextra == 0) return changes(*en.seq, r);
+bool tpathstore::changes(const tentry& en, const trule& r) const {
+  if (en.nextra == 0) return changes(shared_seq(en), r);
   bool hit = false;
   std::optional<tid> last;
   each_port(en, [&](tid p) {
@@ -357,8 +361,9 @@ void tpathstore::materialize(tidx e) {
   const auto all = static_cast<std::uint32_t>(rules_.size());
   if (pending_.test(e) || en.nextra != 0) {
     build(e, scratch_);
-    if (en.nextra != 0 || en.lent) {
-      // Copies keep the ports they share; this entry takes new ones.
+    if (en.nextra != 0 || en.lent || en.seq == nullptr) {
+      // Copies keep the ports they share, and the trees theirs; this entry
+      // takes new ones.
       grew(sizeof(tsequence) + sizeof(tid) * scratch_.size());
       added_.emplace_back(scratch_.begin(), scratch_.end());
       en.seq = &added_.back();
@@ -366,7 +371,7 @@ void tpathstore::materialize(tidx e) {
       en.lent = false;
     } else {
       *en.seq = scratch_;  // exactly as large as it must be
-      if (listed_seq_ == en.seq) listed_seq_ = nullptr;
+      if (listed_seq_ && same_seq(en, *listed_seq_)) listed_seq_.reset();
     }
     pending_.reset(e);
   }
@@ -380,14 +385,14 @@ void tpathstore::prepare(const std::vector<tidx>& ids, std::size_t from, std::si
     tprepared::titem item{};
     item.built = pending_.test(e) || en.nextra != 0;  // as materialize() decides
     item.slots = static_cast<std::uint32_t>(out.slots.size());
-    const tsequence* seq = en.seq;
     if (item.built) {
       // Exactly as large as it must be, as materialize() makes it.
       build(e, out.scratch);
       item.seq = static_cast<std::uint32_t>(out.seqs.size());
-      seq = &out.seqs.emplace_back(out.scratch.begin(), out.scratch.end());
+      second_slots(out.seqs.emplace_back(out.scratch.begin(), out.scratch.end()), out.slots);
+    } else {
+      second_slots(shared_seq(en), out.slots);
     }
-    second_slots(*seq, out.slots);
     item.nslots = static_cast<std::uint32_t>(out.slots.size() - item.slots);
     out.items.push_back(item);
   }
@@ -397,8 +402,9 @@ void tpathstore::take_prepared(tidx e, tprepared& p, const tprepared::titem& ite
   tentry& en = entries_[e];
   if (item.built) {
     tsequence& seq = p.seqs[item.seq];
-    if (en.nextra != 0 || en.lent) {
-      // Copies keep the ports they share; this entry takes new ones.
+    if (en.nextra != 0 || en.lent || en.seq == nullptr) {
+      // Copies keep the ports they share, and the trees theirs; this entry
+      // takes new ones.
       grew(sizeof(tsequence) + sizeof(tid) * seq.size());
       added_.push_back(std::move(seq));
       en.seq = &added_.back();
@@ -406,7 +412,7 @@ void tpathstore::take_prepared(tidx e, tprepared& p, const tprepared::titem& ite
       en.lent = false;
     } else {
       en.seq->swap(seq);
-      if (listed_seq_ == en.seq) listed_seq_ = nullptr;
+      if (listed_seq_ && same_seq(en, *listed_seq_)) listed_seq_.reset();
     }
     pending_.reset(e);
   }
@@ -499,15 +505,18 @@ void tpathstore::restore(tro& RO) {
   for (tidx e = 0; e <= taken_; ++e) {
     const bool more = e < taken_;
     while (next < added.size() && (!more || entries_[added[next]].key < entries_[e].key)) {
-      fresh.insert(entries_[added[next]].key, *entries_[added[next]].seq);
+      const std::span<const tid> seq = shared_seq(entries_[added[next]]);
+      fresh.insert_range(entries_[added[next]].key, seq.begin(), seq.end());
       ++next;
     }
-    if (more && live(e)) fresh.insert(entries_[e].key, *entries_[e].seq);
+    if (more && live(e)) {
+      const std::span<const tid> seq = shared_seq(entries_[e]);
+      fresh.insert_range(entries_[e].key, seq.begin(), seq.end());
+    }
   }
   fresh.seal();
   RO = std::move(fresh);
   entries_.clear();
-  own_.clear();
   rules_of_.clear();
   dead_ = {};
   pending_ = {};

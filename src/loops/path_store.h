@@ -4,9 +4,10 @@
 // insertion; the entries of RO are numbered in RO order and later ones after
 // them, so RO order is (key, number).
 //
-// The entries of RO stay in RO, which must not change otherwise until
-// restore(): a removed entry is only marked dead, and added entries are kept
-// here.  Dead entries leave the lists when the lists are next read.
+// The entries of RO stay in RO's trees, which must not change otherwise
+// until restore(): an entry's sequence is spelled from its tree where it is
+// read, until a change gives it one of its own; a removed entry is only
+// marked dead, and added entries are kept here.  Dead entries leave the lists when the lists are next read.
 //
 // A copy of a path with one or two ports put before or after it (what a
 // cut adds for the new register's ports) shares the ports of the path it
@@ -28,6 +29,7 @@
 #include <deque>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include <absl/container/flat_hash_map.h>
@@ -132,7 +134,8 @@ class tpathstore : public tro_source {
   // arrays read in order: a cut at a busy port asks it of millions.
   struct tentry {
     tpair key;
-    tsequence* seq;           // in RO, or in added_
+    tsequence* seq;  // in added_; none: the node of RO's tree below
+    std::uint32_t tree = 0, node = 0;
     tid extra[2] = {0, 0};    // a copy's own ports, before or after *seq
     std::uint8_t nextra = 0;  // how many; 0 for a path of its own
     bool after = false;
@@ -156,7 +159,7 @@ class tpathstore : public tro_source {
   void list(tlists& lists, std::uint8_t role, tid port, tidx e);
   void list_run(tlists& lists, std::uint8_t role, tid port, const std::vector<tidx>& es, std::size_t from);
   // Appends the slots of the watched second ends on `seq`, in its order.
-  void second_slots(const tsequence& seq, std::vector<std::uint32_t>& out) const;
+  void second_slots(std::span<const tid> seq, std::vector<std::uint32_t>& out) const;
   unsigned pass_threads(std::size_t n) const;
   // Appends `e` to a list unless it is the last one there already.
   static void append_once(std::vector<tidx>& ids, tidx e) {
@@ -169,13 +172,25 @@ class tpathstore : public tro_source {
   void materialize(tidx e);
   // Builds the sequence of `e` with every rule in `out`.
   void build(tidx e, tsequence& out) const;
+  // The sequence `en` shares (without its own ports): valid until the
+  // next call on the same thread.
+  std::span<const tid> shared_seq(const tentry& en) const {
+    if (en.seq != nullptr) return *en.seq;
+    thread_local tsequence spelled;
+    ro_->trees()[en.tree].spell(en.node, spelled);
+    return spelled;
+  }
+  // Whether two entries share one sequence.
+  static bool same_seq(const tentry& a, const tentry& b) {
+    return a.seq == b.seq && (a.seq != nullptr || (a.tree == b.tree && a.node == b.node));
+  }
   // Calls f(port) for each port of the sequence of `en` as it stands.
   template <class F>
-  static void each_port(const tentry& en, F&& f) {
+  void each_port(const tentry& en, F&& f) const {
     if (!en.after) {
       for (std::uint8_t i = 0; i < en.nextra; ++i) f(en.extra[i]);
     }
-    for (tid p : *en.seq) f(p);
+    for (tid p : shared_seq(en)) f(p);
     if (en.after) {
       for (std::uint8_t i = 0; i < en.nextra; ++i) f(en.extra[i]);
     }
@@ -189,9 +204,9 @@ class tpathstore : public tro_source {
   void emit(F& put, std::optional<tid>& last, tid port, std::uint32_t first) const;
   // Whether the rule changes the (complete) sequence `s`, or that of an
   // entry that holds every rule.
-  static bool changes(const tsequence& s, const trule& r);
-  static bool changes(const tentry& en, const trule& r);
-  void note_ports(const tsequence& s);
+  static bool changes(std::span<const tid> s, const trule& r);
+  bool changes(const tentry& en, const trule& r) const;
+  void note_ports(std::span<const tid> s);
   void note(tid port);
   // Counts `bytes` that the store grew by; at every kCheckEvery of them,
   // throws tlimit_error when kRoom more would not fit in the limit (the
@@ -201,6 +216,7 @@ class tpathstore : public tro_source {
   // The number of rules recorded when `port` first came on a path, or kNever.
   std::uint32_t first_on_path(tid port) const;
 
+  const tro* ro_;  // as it was given: the trees the entries of RO refer to
   const tportslots& watched_;
   std::vector<std::uint8_t> roles_;  // by slot
   unsigned threads_;                 // as given: 0 by the cores there are
@@ -210,7 +226,6 @@ class tpathstore : public tro_source {
   tbits dead_;                                        // removed
   tbits pending_;                                     // a rule beyond rules_of_ changes it
   tidx taken_ = 0;                                    // the entries before this number are in RO
-  std::deque<tsequence> own_;                         // the paths of RO, spelled out
   std::deque<tsequence> added_;                       // the paths of the later ones
   static constexpr std::uint64_t kCheckEvery = std::uint64_t{4} << 20, kRoom = 4 * kCheckEvery;
   std::uint64_t grown_ = 0;                 // bytes of entries and sequences made, estimated
@@ -228,6 +243,6 @@ class tpathstore : public tro_source {
   absl::flat_hash_map<tid, std::uint32_t> far_first_on_path_;
   tsequence scratch_;
   // The watched second ends on the sequence indexed last for a copy.
-  const tsequence* listed_seq_ = nullptr;
+  std::optional<tentry> listed_seq_;
   std::vector<std::uint32_t> listed_;
 };
