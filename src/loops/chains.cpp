@@ -1,10 +1,10 @@
 #include "loops/chains.h"
 
-tchains::tchain tchains::extend(tchain c, std::uint32_t entry, std::span<const tid> seq, bool reversed) {
-  if (seq.empty()) return c;
-  const tid head = reversed ? seq.back() : seq.front();
-  const tid tail = reversed ? seq.front() : seq.back();
-  const auto n = static_cast<std::uint32_t>(seq.size());
+tchains::tchain tchains::extend(tchain c, std::uint32_t entry, const troindex::tentry& e, bool reversed) {
+  if (e.size == 0) return c;
+  const tid head = reversed ? e.last : e.first;
+  const tid tail = reversed ? e.first : e.last;
+  const std::uint32_t n = e.size;
   links_.push_back(c == kEmpty ? tlink{c, entry, reversed, n, head, tail}
                                : tlink{c, entry, reversed, links_[c].length + n, links_[c].first, tail});
   return static_cast<tchain>(links_.size() - 1);
@@ -15,7 +15,8 @@ void tchains::spell(tchain c, const troindex& ro, tsequence& out) const {
   for (; c != kEmpty; c = links_[c].parent) path.push_back(c);
   for (auto it = path.rbegin(); it != path.rend(); ++it) {
     const tlink& l = links_[*it];
-    const std::span<const tid> seq = ro.entries()[l.entry].seq;
+    ro.spell(l.entry, scratch_);
+    const tsequence& seq = scratch_;
     if (l.reversed) {
       out.insert(out.end(), seq.rbegin(), seq.rend());
     } else {

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <vector>
 
 #include "loops/ro_index.h"
@@ -17,9 +16,9 @@ class tchains {
 
   void clear() { links_.clear(); }
 
-  // The chain `c` followed by the path of RO entry number `entry`, whose
-  // sequence is `seq`, reversed when `reversed`.
-  tchain extend(tchain c, std::uint32_t entry, std::span<const tid> seq, bool reversed);
+  // The chain `c` followed by the path of RO entry number `entry`,
+  // reversed when `reversed`.
+  tchain extend(tchain c, std::uint32_t entry, const troindex::tentry& e, bool reversed);
 
   std::uint32_t length(tchain c) const { return c == kEmpty ? 0 : links_[c].length; }
   // First and last port of a chain that is not empty.
@@ -29,6 +28,10 @@ class tchains {
   // Appends the ports of `c` to `out`: O(length of c).
   void spell(tchain c, const troindex& ro, tsequence& out) const;
 
+ private:
+  mutable tsequence scratch_;
+
+ public:
  private:
   struct tlink {
     tchain parent;

@@ -5,20 +5,28 @@
 #include "common/memory_limit.h"
 #include "loops/radix_sort.h"
 
-troindex::troindex(const tro& RO) {
-  entries_.reserve(RO.size());
-  const std::uint64_t ports = RO.ports();
-  const std::uint64_t bytes = ports * sizeof(tid) + RO.size() * (sizeof(tentry) + 2 * sizeof(std::uint32_t) + 8);
+troindex::troindex(const tro& RO) : ro_(&RO) {
+  const std::uint64_t bytes = RO.size() * (sizeof(tentry) + 2 * sizeof(std::uint32_t) + 16);
   if (!room_for(bytes)) {
-    throw no_room("loop scan: the " + std::to_string(RO.size()) + " paths of RO spelled out", bytes);
+    throw no_room("loop scan: the index of the " + std::to_string(RO.size()) + " paths of RO", bytes);
   }
-  ports_.reserve(ports);
-  tsequence seq;
-  for (auto it = RO.begin(); it != RO.end(); ++it) {
-    it.spell(seq);
-    const std::size_t at = ports_.size();
-    ports_.insert(ports_.end(), seq.begin(), seq.end());
-    entries_.push_back(tentry{it.key(), std::span<const tid>(ports_.data() + at, seq.size())});
+  entries_.reserve(RO.size());
+  for (const auto& tree : RO.trees()) {
+    for (std::size_t i = 0; i < tree.entries.size(); ++i) {
+      const std::uint32_t node = tree.entries[i];
+      tentry e{{tree.from, tree.last_port(i)}};
+      e.tree = static_cast<std::uint32_t>(&tree - RO.trees().data());
+      e.node = node;
+      // The last port, the length and the first port, up the tree.
+      std::uint32_t n = node;
+      if (tree.nodes[n].parent & tro::kMarker) n = tree.nodes[n].parent & ~tro::kMarker;
+      if (n != 0) e.last = tree.nodes[n].port;
+      for (; n != 0; n = tree.nodes[n].parent) {
+        e.first = tree.nodes[n].port;
+        ++e.size;
+      }
+      entries_.push_back(e);
+    }
   }
   // By last port, equal ones in RO order.
   struct tlast {

@@ -60,8 +60,9 @@ struct tshared {
     const tportowners::tmarks registers = owners.mark(uua.R);
     auto isregport = [&](tid p) { return owners.owned_by(registers, p); };
     run_ranges(threads, regports.size(), [&](unsigned, std::size_t from, std::size_t to) {
+      tsequence seq;
       for (std::size_t i = from; i < to; ++i) {
-        const std::span<const tid> seq = ro.entries()[i].seq;
+        ro.spell(static_cast<std::uint32_t>(i), seq);
         if (seq.empty()) continue;
         tregports& rp = regports[i];
         rp.first = isregport(seq.front());
@@ -122,6 +123,7 @@ class tsearcher {
   std::vector<tchains::tchain> pathfromreg_;
   tchains chains_;
   tsequence pomseq_;
+  tsequence seq_;  // of the path that closes a chain
 };
 
 void tsearcher::scan_register(tid r, const telset& ports, tfound& found) {
@@ -159,7 +161,7 @@ void tsearcher::visit(tindex processing) {
   for (const telementpaths::tstep& st : sh_.paths.steps(processing)) {
     const troindex::tentry& e = sh_.ro.entries()[st.entry];
     if (e.key.f == e.key.s) continue;
-    if (e.seq.size() == 2 && setx_->contains(e.key.f) && setx_->contains(e.key.s)) continue;
+    if (e.size == 2 && setx_->contains(e.key.f) && setx_->contains(e.key.s)) continue;
     if (st.forward) step(processing, st.entry, true);
     if (st.backward) step(processing, st.entry, false);
   }
@@ -169,11 +171,11 @@ void tsearcher::visit(tindex processing) {
 // forward, all but the last backward) belongs to a register, unless that
 // port is the far end and a port of the register scanned.
 bool tsearcher::touches_register(std::uint32_t pos, bool forward) const {
-  const std::span<const tid> seq = sh_.ro.entries()[pos].seq;
-  if (seq.size() < 2) return false;
+  const troindex::tentry& e = sh_.ro.entries()[pos];
+  if (e.size < 2) return false;
   const tregports& rp = sh_.regports[pos];
   if (rp.inner) return true;
-  return forward ? rp.last && !setx_->contains(seq.back()) : rp.first && !setx_->contains(seq.front());
+  return forward ? rp.last && !setx_->contains(e.last) : rp.first && !setx_->contains(e.first);
 }
 
 void tsearcher::step(tindex processing, std::uint32_t pos, bool forward) {
@@ -185,7 +187,7 @@ void tsearcher::step(tindex processing, std::uint32_t pos, bool forward) {
     pathfromreg_[processing] = tchains::kEmpty;
   }
   const tchains::tchain c = pathfromreg_[processing];
-  const auto length = static_cast<std::uint32_t>(chains_.length(c) + e.seq.size());
+  const auto length = static_cast<std::uint32_t>(chains_.length(c) + e.size);
   if (setx_->contains(forward ? e.key.s : e.key.f)) {
     close(processing, pos, forward, c, length);
     return;
@@ -195,13 +197,12 @@ void tsearcher::step(tindex processing, std::uint32_t pos, bool forward) {
   enqueue(pomelement);
   if (length % 2 == 0 && reached_[pomelement] != turn_) {
     reached_[pomelement] = turn_;
-    pathfromreg_[pomelement] = chains_.extend(c, pos, e.seq, !forward);
+    pathfromreg_[pomelement] = chains_.extend(c, pos, e, !forward);
   }
 }
 
 void tsearcher::close(tindex processing, std::uint32_t pos, bool forward, tchains::tchain c, std::uint32_t length) {
   const troindex::tentry& e = sh_.ro.entries()[pos];
-  const std::span<const tid> seq = e.seq;
   const tid far = forward ? e.key.s : e.key.f;
   tid pathfromport = forward ? e.key.f : e.key.s;
   tid pompathport = -1;
@@ -211,11 +212,13 @@ void tsearcher::close(tindex processing, std::uint32_t pos, bool forward, tchain
   }
   // The path must not leave through the port the chain came in by; an empty
   // path has no port to test.
-  const bool newway = seq.empty() || (forward ? seq.front() : seq.back()) != pompathport;
+  const bool newway = e.size == 0 || (forward ? e.first : e.last) != pompathport;
   if (e.key.s != pathfromport && sh_.uua.OUTP.contains(pathfromport) && sh_.uua.INP.contains(far) && newway &&
       length % 2 == 0) {
     pomseq_.clear();
     chains_.spell(c, sh_.ro, pomseq_);
+    sh_.ro.spell(pos, seq_);
+    const tsequence& seq = seq_;
     if (forward) {
       pomseq_.insert(pomseq_.end(), seq.begin(), seq.end());
     } else {
