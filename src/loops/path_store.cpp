@@ -215,9 +215,18 @@ void tpathstore::index(tidx e, bool listed) {
     note(en.extra[i]);  // the rest are noted
   }
   if (!listed) return;
-  // A copy passes the ports of the path it copies, as the copy made just
-  // before it often does: the lists of those ports are found once for both.
-  if (!listed_seq_ || !same_seq(en, *listed_seq_)) {
+  if (rules_of_[e] < rules_.size()) {
+    // A copy of a tree's path that lacks some rules: the ports as they
+    // stand, the rules put in.
+    listed_seq_.reset();
+    listed_.clear();
+    walk(e, [&](tid p) {
+      const std::uint32_t slot = watched_.slot(p);
+      if (slot != tportslots::kNone && (roles_[slot] & kSecond) != 0) listed_.push_back(slot);
+    });
+  } else if (!listed_seq_ || !same_seq(en, *listed_seq_)) {
+    // A copy passes the ports of the path it copies, as the copy made just
+    // before it often does: the lists of those ports are found once for both.
     listed_seq_ = en;
     listed_.clear();
     second_slots(shared_seq(en), listed_);
@@ -233,7 +242,9 @@ void tpathstore::add(tpair key, tsequence seq) {
 
 void tpathstore::add_copy(tpair key, tidx from, std::initializer_list<tid> extra, bool after, bool listed) {
   assert(extra.size() >= 1 && extra.size() <= 2);
-  materialize(from);  // its sequence as it stands now, of its own
+  // Its sequence as it stands now, of its own; a tree's path stays in the
+  // tree unless a rule it lacks would meet the copy's own ports.
+  materialize(from, copy_keeps_tree(from, extra, after));
   entries_[from].lent = true;
   tentry en = entries_[from];
   en.key = key;
@@ -241,7 +252,15 @@ void tpathstore::add_copy(tpair key, tidx from, std::initializer_list<tid> extra
   en.lent = false;
   for (tid p : extra) en.extra[en.nextra++] = p;
   en.after = after;
-  index(push(en, true, static_cast<std::uint32_t>(rules_.size())), listed);
+  // A copy of a tree's path lacks the rules its path lacks (none of them
+  // concerns the new register's ports), and is changed by them where its
+  // path is.
+  const bool tree = lazy(entries_[from]);
+  const std::uint32_t rules = tree ? rules_of_[from] : static_cast<std::uint32_t>(rules_.size());
+  const bool pending = tree && pending_.test(from);
+  const tidx copy = push(en, true, rules);
+  if (pending) pending_.set(copy);
+  index(copy, listed);
 }
 
 void tpathstore::remove(tidx e) { dead_.set(e); }
@@ -264,6 +283,26 @@ bool tpathstore::changes(const tentry& en, const trule& r) const {
     last = p;
   });
   return hit;
+}
+
+bool tpathstore::changes_as_it_stands(tidx e, const trule& r) const {
+  bool hit = false;
+  std::optional<tid> last;
+  walk(e, [&](tid p) {
+    if (p == r.port && last != r.q) hit = true;
+    last = p;
+  });
+  return hit;
+}
+
+bool tpathstore::changed_by(tidx e, const trule& r, std::uint32_t now, bool fresh) const {
+  const tentry& en = entries_[e];
+  if (rules_of_[e] == now) return changes(en, r);  // it holds every rule
+  // A path of the tree that lacks rules passes `r.port` without `r.q`
+  // before it when `r.q` is new; a copy may hold `r.q` already (the copies
+  // of this cut do), so it is looked at with its rules.
+  if (fresh && lazy(en)) return true;
+  return changes_as_it_stands(e, r);
 }
 
 // The threads that decide for n entries whether a pass rule changes them.
@@ -294,16 +333,14 @@ void tpathstore::pass_through(tid port, tid p, tid q, std::vector<tidx>& changed
     run_ranges(threads, ids.size(), [&](unsigned t, std::size_t from, std::size_t to) {
       for (std::size_t i = from; i < to; ++i) {
         const tidx e = ids[i];
-        if (rules_of_[e] < now || changes(entries_[e], rule)) part[t].push_back(e);
+        if (changed_by(e, rule, now, true)) part[t].push_back(e);
       }
     });
     for (const auto& run : part) changed.insert(changed.end(), run.begin(), run.end());
   } else {
     for (tidx e : ids) {
       if (!fresh) materialize(e);
-      bool changed_here = rules_of_[e] < now;
-      if (!changed_here) changed_here = changes(entries_[e], rule);  // it holds every rule
-      if (changed_here) changed.push_back(e);
+      if (changed_by(e, rule, now, fresh)) changed.push_back(e);
     }
   }
   for (std::size_t i = first; i < changed.size(); ++i) pending_.set(changed[i]);
@@ -313,6 +350,7 @@ void tpathstore::pass_through(tid port, tid p, tid q, std::vector<tidx>& changed
   assert(slot != tportslots::kNone);
   note(p);
   note(q);
+  last_as_q_[q] = now;
   rules_at_[slot].push_back(now);
   rules_end_[slot] = now + 1;
   rules_.push_back(rule);
@@ -356,8 +394,28 @@ void tpathstore::build(tidx e, tsequence& out) const {
   walk(e, [&](tid p) { out.push_back(p); });
 }
 
-void tpathstore::materialize(tidx e) {
+bool tpathstore::copy_keeps_tree(tidx from, std::initializer_list<tid> extra, bool after) const {
+  if (!lazy(entries_[from])) return true;
+  // The rules `from` lacks would be put in by the copy's walk too: they
+  // must not concern its own ports (as a pass, or as the port a pass is
+  // behind), which new ports never do.
+  const std::uint32_t lacking = rules_of_[from];
+  for (tid x : extra) {
+    const std::uint32_t slot = watched_.slot(x);
+    if (slot != tportslots::kNone && rules_end_[slot] > lacking) return false;
+  }
+  if (!after) {
+    auto it = last_as_q_.find(*(extra.end() - 1));
+    if (it != last_as_q_.end() && it->second >= lacking) return false;
+  }
+  return true;
+}
+
+void tpathstore::materialize(tidx e, bool keep_tree) {
   tentry& en = entries_[e];
+  // A tree's path keeps its place in the tree; the rules it lacks are put
+  // in wherever it is read.
+  if (keep_tree && lazy(en)) return;
   const auto all = static_cast<std::uint32_t>(rules_.size());
   if (pending_.test(e) || en.nextra != 0) {
     build(e, scratch_);
@@ -383,13 +441,16 @@ void tpathstore::prepare(const std::vector<tidx>& ids, std::size_t from, std::si
     const tidx e = ids[i];
     const tentry& en = entries_[e];
     tprepared::titem item{};
-    item.built = pending_.test(e) || en.nextra != 0;  // as materialize() decides
+    item.built = (pending_.test(e) || en.nextra != 0) && !lazy(en);  // as materialize() decides
     item.slots = static_cast<std::uint32_t>(out.slots.size());
     if (item.built) {
       // Exactly as large as it must be, as materialize() makes it.
       build(e, out.scratch);
       item.seq = static_cast<std::uint32_t>(out.seqs.size());
       second_slots(out.seqs.emplace_back(out.scratch.begin(), out.scratch.end()), out.slots);
+    } else if (rules_of_[e] < rules_.size()) {
+      build(e, out.scratch);  // a tree's path: the ports as they stand
+      second_slots(out.scratch, out.slots);
     } else {
       second_slots(shared_seq(en), out.slots);
     }
@@ -416,7 +477,7 @@ void tpathstore::take_prepared(tidx e, tprepared& p, const tprepared::titem& ite
     }
     pending_.reset(e);
   }
-  rules_of_[e] = static_cast<std::uint32_t>(rules_.size());
+  if (!lazy(en)) rules_of_[e] = static_cast<std::uint32_t>(rules_.size());
 }
 
 void tpathstore::list_copies(const std::vector<tcopies>& copies, unsigned threads) {
@@ -501,18 +562,21 @@ void tpathstore::restore(tro& RO) {
   }
   std::stable_sort(added.begin(), added.end(), [this](tidx a, tidx b) { return entries_[a].key < entries_[b].key; });
   tro fresh;
-  std::size_t next = 0;
-  for (tidx e = 0; e <= taken_; ++e) {
-    const bool more = e < taken_;
-    while (next < added.size() && (!more || entries_[added[next]].key < entries_[e].key)) {
-      const std::span<const tid> seq = shared_seq(entries_[added[next]]);
-      fresh.insert_range(entries_[added[next]].key, seq.begin(), seq.end());
-      ++next;
-    }
-    if (more && live(e)) {
+  // A tree's path that a rule changed gets its rules here.
+  auto put = [&](tidx e) {
+    if (pending_.test(e)) {
+      build(e, scratch_);
+      fresh.insert(entries_[e].key, scratch_);
+    } else {
       const std::span<const tid> seq = shared_seq(entries_[e]);
       fresh.insert_range(entries_[e].key, seq.begin(), seq.end());
     }
+  };
+  std::size_t next = 0;
+  for (tidx e = 0; e <= taken_; ++e) {
+    const bool more = e < taken_;
+    while (next < added.size() && (!more || entries_[added[next]].key < entries_[e].key)) put(added[next++]);
+    if (more && live(e)) put(e);
   }
   fresh.seal();
   RO = std::move(fresh);

@@ -169,7 +169,11 @@ class tpathstore : public tro_source {
   // index() of every entry of RO, by several threads on a large RO.
   void index_ro(unsigned threads);
   void collect(tlists& lists, std::uint8_t role, tid port, std::vector<tidx>& out);
-  void materialize(tidx e);
+  // Gives `e` every rule, in a sequence of its own where a rule changes it;
+  // a path of RO's tree stays there when `keep_tree`.
+  void materialize(tidx e, bool keep_tree = true);
+  // Whether a copy of `from` with `extra` may share its place in the tree.
+  bool copy_keeps_tree(tidx from, std::initializer_list<tid> extra, bool after) const;
   // Builds the sequence of `e` with every rule in `out`.
   void build(tidx e, tsequence& out) const;
   // The sequence `en` shares (without its own ports): valid until the
@@ -180,6 +184,14 @@ class tpathstore : public tro_source {
     ro_->trees()[en.tree].spell(en.node, spelled);
     return spelled;
   }
+  // A path of RO that is still where the tree holds it (no ports of its own).
+  static bool lazy(const tentry& en) { return en.seq == nullptr && en.nextra == 0; }
+  // Whether the rule changes the sequence of `e` as it stands, with the
+  // rules it lacks put in.
+  bool changes_as_it_stands(tidx e, const trule& r) const;
+  // Whether the rule `r`, recorded as number `now`, changes `e`; `fresh`:
+  // its `q` came on a path no earlier than `now`.
+  bool changed_by(tidx e, const trule& r, std::uint32_t now, bool fresh) const;
   // Whether two entries share one sequence.
   static bool same_seq(const tentry& a, const tentry& b) {
     return a.seq == b.seq && (a.seq != nullptr || (a.tree == b.tree && a.node == b.node));
@@ -232,8 +244,9 @@ class tpathstore : public tro_source {
   std::uint64_t next_check_ = kCheckEvery;  // grown_ at the next check of the limit
   tlists starting_, ending_, passing_;
   std::vector<trule> rules_;
-  std::vector<std::vector<std::uint32_t>> rules_at_;  // rule numbers by slot of their port
-  std::vector<std::uint32_t> rules_end_;              // by slot: one past its last rule's number, 0 for none
+  absl::flat_hash_map<tid, std::uint32_t> last_as_q_;  // the last rule each port is the q of
+  std::vector<std::vector<std::uint32_t>> rules_at_;   // rule numbers by slot of their port
+  std::vector<std::uint32_t> rules_end_;               // by slot: one past its last rule's number, 0 for none
   // For each port some path holds (or held), the number of rules recorded
   // when it first came on a path: a table for the usual numbers, a hash map
   // for the rest.
