@@ -31,10 +31,12 @@ int cut_run(tuua& uua, const tcut_options& opt, std::ostream& out, std::string& 
   tro chosen;
   for (const tpair& c : cuts.chosen) chosen.insert({c, tsequence{c.f, c.s}});
   const std::size_t before = uua.E.size();
-  cut_loops(
+  // Written with the paths as the cuts left them, as above.
+  tcutting pending = cut_loops_pending(
       uua, chosen, [] { return 0u; }, out);
   const std::size_t inserted = uua.E.size() - before;
-  int rc = write_model_file(uua, name, out);
+  int rc = write_model_file(uua, name, out, pending.paths());
+  pending.drop();
   if (rc != 0) return rc;
   if (cuts.uncuttable) out << "loops without a connection to cut: " << cuts.uncuttable << "\n";
   last = "registers inserted: " + std::to_string(inserted);
