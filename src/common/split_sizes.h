@@ -17,7 +17,7 @@ inline constexpr std::uint64_t kSharedReadFrom = std::uint64_t{16} << 20;
 // eight at most.  At 30 MiB 4 readers 0.65-1.3x of 2, mixed; at 93 MiB 8
 // readers 0.75x of 6, 12 0.75-1.0x of 8: both kept (split_sizes_bench, 2026-12).
 inline constexpr std::uint64_t kReadPartBytes = std::uint64_t{16} << 20;
-inline constexpr unsigned kMostReaders = 8;
+inline constexpr unsigned kMostReaders = 16;
 
 // RO and DELTA lists of at least this many entries are formatted by several
 // threads in blocks of kListBlock entries (model/long_list.h); written to

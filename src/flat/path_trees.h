@@ -62,8 +62,11 @@ class tpath_trees {
     port_type from{};
     std::vector<tnode> nodes{tnode{kNone, port_type{}}};
     std::vector<std::uint32_t> entries;  // node numbers in entry order
+    // While filled: each node's first child, and the other children by
+    // (node, port).
+    std::vector<std::uint32_t> first_child;
     absl::flat_hash_map<std::uint64_t, std::uint32_t> children;
-    bool indexed = false;  // `children` holds every node
+    bool indexed = false;  // first_child and children hold every node
 
     port_type last_port(std::size_t entry) const { return nodes[entries[entry]].port; }
     // The sequence of node `n` (a marker: that of its node) into `out`.
@@ -92,6 +95,7 @@ class tpath_trees {
     const_iterator() = default;
     const_iterator(const const_iterator& o) : t_(o.t_), tree_(o.tree_), entry_(o.entry_) {}
     const_iterator& operator=(const const_iterator& o) {
+      if (this == &o) return *this;
       t_ = o.t_;
       tree_ = o.tree_;
       entry_ = o.entry_;
@@ -231,7 +235,7 @@ class tpath_trees {
   // entries in entry order (ascending last port, equal ones in their order
   // of making).  Appended when `from` is beyond every first port held;
   // otherwise its entries are inserted one by one.
-  void append_tree(port_type from, std::vector<tnode> nodes, std::vector<std::uint32_t> entries) {
+  void append_tree(port_type from, std::vector<tnode> nodes, std::vector<std::uint32_t>&& entries) {
     if (entries.empty()) return;
     if (trees_.empty() || trees_.back().from < from) {
       drop_open();
@@ -262,8 +266,7 @@ class tpath_trees {
       if (t.entries.empty()) continue;
       if (trees_.empty() || trees_.back().from < t.from) {
         drop_open();
-        t.children.clear();
-        t.indexed = false;
+        forget(t);
         size_ += t.entries.size();
         trees_.push_back(std::move(t));
         continue;
@@ -371,6 +374,7 @@ class tpath_trees {
   }
   static void forget(ttree& t) {
     absl::flat_hash_map<std::uint64_t, std::uint32_t>().swap(t.children);
+    std::vector<std::uint32_t>().swap(t.first_child);
     t.indexed = false;
   }
   void drop_open() {
@@ -397,16 +401,31 @@ class tpath_trees {
   std::uint32_t push_node(ttree& t, std::uint32_t parent, port_type port) {
     if (t.nodes.size() >= kNone) throw std::length_error("path tree: more than 2^31 nodes under one port");
     t.nodes.push_back(tnode{parent, port});
+    if (t.indexed) t.first_child.push_back(kNone);
     return static_cast<std::uint32_t>(t.nodes.size() - 1);
   }
   std::uint32_t child(ttree& t, std::uint32_t n, port_type p) {
     if (!t.indexed) {
-      t.children.reserve(t.nodes.size());
+      t.first_child.assign(t.nodes.size(), kNone);
       for (std::uint32_t i = 1; i < t.nodes.size(); ++i) {
-        if (!(t.nodes[i].parent & kMarker)) t.children.emplace(child_key(t.nodes[i].parent, t.nodes[i].port), i);
+        const std::uint32_t parent = t.nodes[i].parent;
+        if (parent & kMarker) continue;
+        if (t.first_child[parent] == kNone) {
+          t.first_child[parent] = i;
+        } else {
+          t.children.emplace(child_key(parent, t.nodes[i].port), i);
+        }
       }
       t.indexed = true;
     }
+    // Most nodes have one child: it is looked at first.
+    const std::uint32_t first = t.first_child[n];
+    if (first == kNone) {
+      const std::uint32_t c = push_node(t, n, p);
+      t.first_child[n] = c;
+      return c;
+    }
+    if (t.nodes[first].port == p) return first;
     auto [it, fresh] = t.children.try_emplace(child_key(n, p), 0);
     if (fresh) it->second = push_node(t, n, p);
     return it->second;

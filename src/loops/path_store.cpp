@@ -298,10 +298,10 @@ bool tpathstore::changes_as_it_stands(tidx e, const trule& r) const {
 bool tpathstore::changed_by(tidx e, const trule& r, std::uint32_t now, bool fresh) const {
   const tentry& en = entries_[e];
   if (rules_of_[e] == now) return changes(en, r);  // it holds every rule
-  // A path of the tree that lacks rules passes `r.port` without `r.q`
-  // before it when `r.q` is new; a copy may hold `r.q` already (the copies
-  // of this cut do), so it is looked at with its rules.
-  if (fresh && lazy(en)) return true;
+  // An entry that lacks rules passes `r.port` without `r.q` before it when
+  // `r.q` is new: no entry holds it but the copies of this cut, which have
+  // it among their own ports and are looked at with their rules.
+  if (fresh && !(en.nextra >= 1 && en.extra[0] == r.q) && !(en.nextra == 2 && en.extra[1] == r.q)) return true;
   return changes_as_it_stands(e, r);
 }
 
