@@ -8,7 +8,8 @@
 // ports -> a few ports), filled in key order as a reader or the path search
 // fills them; then iterated as the writer does, searched, and changed at
 // random places as the loop cutting does (a tenth of a percent of the
-// entries).  Sizes: 1 M and 8 M entries.
+// entries).  Sizes: 1 M and 8 M entries.  RO is also set against the flat
+// multimap of sequences it was before its prefix trees.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -20,6 +21,9 @@ namespace {
 
 using tbtree_delta = tbtree_map<tpair, std::int32_t>;
 using tbtree_ro = tbtree_multimap<tpair, tsequence>;
+// The paths as the model held them before its prefix trees: each with its
+// own sequence, in a flat relation.
+using tflat_ro = tflat_multimap<tpair, tsequence>;
 
 // Keys as a model has them: each source port with a run of targets.
 tpair key_at(std::int64_t i) { return tpair{static_cast<tid>(i / 4096 + 1), static_cast<tid>(i % 4096 + 1)}; }
@@ -108,6 +112,10 @@ UFM_BENCH_BOTH(BM_ChangeThenIterate, tbtree_delta, tdelta);
 UFM_BENCH_BOTH(BM_FillInOrder, tbtree_ro, tro);
 UFM_BENCH_BOTH(BM_Iterate, tbtree_ro, tro);
 UFM_BENCH_BOTH(BM_ChangeThenIterate, tbtree_ro, tro);
+#define UFM_BENCH_ONE(BM, C) BENCHMARK_TEMPLATE(BM, C)->Arg(1 << 20)->Arg(8 << 20)->Unit(benchmark::kMillisecond)
+UFM_BENCH_ONE(BM_FillInOrder, tflat_ro);
+UFM_BENCH_ONE(BM_Iterate, tflat_ro);
+UFM_BENCH_ONE(BM_ChangeThenIterate, tflat_ro);
 
 }  // namespace
 

@@ -224,7 +224,7 @@ void tpaths_run::run(unsigned threads, std::chrono::nanoseconds helpers_after) {
               }
               finished_[s].store(true, std::memory_order_release);
               item.row = search.materialise();
-              item.bytes = kPathBytes * item.row.entries.size();
+              item.bytes = tro::kNodeBytes * item.row.nodes.size();
               // The row keeps what its paths take of the claim.
               if (claimed >= item.bytes) {
                 taken_ -= claimed - item.bytes;
@@ -264,8 +264,8 @@ bool tpaths_run::append(std::int32_t s, trow_item& item) {
     if (cell & tsource_row::kI) u_.I.insert(u_.I.end(), key);
     if (cell & tsource_row::kII) u_.II.insert(u_.II.end(), key);
   }
-  const std::size_t paths = row.entries.size();
-  u_.RO.append_tree(from, std::move(row.nodes), std::move(row.entries));
+  const std::size_t paths = row.nodes.size() - 2;
+  u_.RO.append_tree(from, std::move(row.nodes), 2);
   path_bytes_ += item.bytes;
   paths_ += paths;
   ++appended_;

@@ -151,20 +151,22 @@ tsource_row tsource_search::materialise() const {
     const std::uint32_t d = delta_[x] == kNoPath ? tsource_row::kDelta : static_cast<std::uint32_t>(delta_[x]);
     row.cell[x] = d | ((kind_[x] & kI) ? tsource_row::kI : 0) | ((kind_[x] & kII) ? tsource_row::kII : 0);
   }
-  // RO's tree: node 0 the empty path, node 1 the source, search node p
-  // node p + 2; the entries by last port, each port's in order of making.
-  row.nodes.reserve(nodes_.size() + 2);
-  row.nodes.push_back({tro::kNone, 0});
-  row.nodes.push_back({0, g_.id(s_)});
-  for (const tnode& nd : nodes_) {
-    row.nodes.push_back({nd.parent < 0 ? 1u : static_cast<std::uint32_t>(nd.parent) + 2,
-                         g_.id(static_cast<std::int32_t>(nd.last >> 2))});
-  }
-  row.entries.reserve(nodes_.size());
+  // RO's tree, dense: node 0 the empty path, node 1 the source, then the
+  // paths in RO order (by last port, each port's in order of making).
+  std::vector<std::uint32_t> at(nodes_.size());
+  std::uint32_t next = 2;
   for (std::int32_t x = 0; x < g_.size(); ++x) {
     for (std::int32_t p = head_[x]; p >= 0; p = nodes_[static_cast<std::size_t>(p)].next) {
-      row.entries.push_back(static_cast<std::uint32_t>(p) + 2);
+      at[static_cast<std::size_t>(p)] = next++;
     }
+  }
+  row.nodes.resize(nodes_.size() + 2);
+  row.nodes[0] = {tro::kNone, 0};
+  row.nodes[1] = {0, g_.id(s_)};
+  for (std::size_t p = 0; p < nodes_.size(); ++p) {
+    const tnode& nd = nodes_[p];
+    row.nodes[at[p]] = {nd.parent < 0 ? 1u : at[static_cast<std::size_t>(nd.parent)],
+                        g_.id(static_cast<std::int32_t>(nd.last >> 2))};
   }
   for (std::int32_t x = 0; x < g_.size(); ++x) {
     if (penalty_[x] > 0) row.counts.emplace_back(g_.id(x), penalty_[x]);

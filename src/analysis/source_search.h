@@ -30,8 +30,7 @@
 // in the two high bits.
 struct tsource_row {
   std::vector<std::uint32_t> cell;          // per target port
-  std::vector<tro::tnode> nodes;            // the paths as RO's tree of this source
-  std::vector<std::uint32_t> entries;       // their nodes in RO order
+  std::vector<tro::tnode> nodes;            // the paths as RO's dense tree of this source, from node 2 on
   std::vector<std::pair<tid, int>> counts;  // the path count of each settled reachable port
 
   static constexpr std::uint32_t kI = 1u << 30;
@@ -53,9 +52,9 @@ struct tsource_overflow {
 class tsource_search {
  public:
   // What a path costs while searched (its node) and once handed over (its
-  // node and entry in RO's tree).
+  // node in RO's dense tree, and where it goes while the tree is made).
   static constexpr std::uint64_t kNodeBytes = 12;
-  static constexpr std::uint64_t kPathBytes = tro::kNodeBytes + tro::kEntryBytes;
+  static constexpr std::uint64_t kPathBytes = tro::kNodeBytes + 4;
 
   // DELTA of a transfer step that may have dropped to zero in an earlier
   // source: called with the source and the step's number; must answer 0 or 1.

@@ -61,14 +61,22 @@ class tpath_trees {
   struct ttree {
     port_type from{};
     std::vector<tnode> nodes{tnode{kNone, port_type{}}};
-    std::vector<std::uint32_t> entries;  // node numbers in entry order
+    std::vector<std::uint32_t> entries;  // node numbers in entry order, unless dense
+    // Dense: the entries are the nodes from this one on, in entry order (the
+    // nodes before it are prefixes and no entries), and `entries` is empty.
+    std::uint32_t dense_from = 0;
+
+    std::size_t entry_count() const { return dense_from != 0 ? nodes.size() - dense_from : entries.size(); }
+    std::uint32_t entry_node(std::size_t entry) const {
+      return dense_from != 0 ? dense_from + static_cast<std::uint32_t>(entry) : entries[entry];
+    }
     // While filled: each node's first child, and the other children by
     // (node, port).
     std::vector<std::uint32_t> first_child;
     absl::flat_hash_map<std::uint64_t, std::uint32_t> children;
     bool indexed = false;  // first_child and children hold every node
 
-    port_type last_port(std::size_t entry) const { return nodes[entries[entry]].port; }
+    port_type last_port(std::size_t entry) const { return nodes[entry_node(entry)].port; }
     // The sequence of node `n` (a marker: that of its node) into `out`.
     void spell(std::uint32_t n, Seq& out) const {
       out.clear();
@@ -108,7 +116,7 @@ class tpath_trees {
     std::size_t length() const { return t_->trees_[tree_].length(node()); }
     std::size_t tree() const { return tree_; }
     std::size_t entry() const { return entry_; }
-    std::uint32_t node() const { return t_->trees_[tree_].entries[entry_]; }
+    std::uint32_t node() const { return t_->trees_[tree_].entry_node(entry_); }
 
     reference operator*() const {
       if (!cached_) {
@@ -135,7 +143,7 @@ class tpath_trees {
       cached_ = false;
       while (entry_ == 0) {
         --tree_;
-        entry_ = t_->trees_[tree_].entries.size();
+        entry_ = t_->trees_[tree_].entry_count();
       }
       --entry_;
       return *this;
@@ -196,14 +204,24 @@ class tpath_trees {
   // The ports of every entry's sequence, added up: O(nodes).
   std::uint64_t ports() const {
     std::uint64_t n = 0;
-    std::vector<std::uint32_t> depth;
+    std::vector<std::uint32_t> depth, up;
     for (const ttree& t : trees_) {
-      depth.assign(t.nodes.size(), 0);
+      depth.assign(t.nodes.size(), kNone);
+      depth[0] = 0;
       for (std::size_t i = 1; i < t.nodes.size(); ++i) {
-        const std::uint32_t parent = t.nodes[i].parent;
-        depth[i] = (parent & kMarker) ? depth[parent & ~kMarker] : depth[parent] + 1;
+        // Up to a node whose depth is known, then down again.
+        std::uint32_t k = static_cast<std::uint32_t>(i);
+        while (depth[k] == kNone) {
+          up.push_back(k);
+          k = t.nodes[k].parent & ~kMarker;
+        }
+        for (std::uint32_t d = depth[k]; !up.empty(); up.pop_back()) {
+          const std::uint32_t u = up.back();
+          d = (t.nodes[u].parent & kMarker) ? d : d + 1;
+          depth[u] = d;
+        }
       }
-      for (std::uint32_t e : t.entries) n += depth[e];
+      for (std::size_t e = 0; e < t.entry_count(); ++e) n += depth[t.entry_node(e)];
     }
     return n;
   }
@@ -215,6 +233,7 @@ class tpath_trees {
   const_iterator insert_range(const Pair& key, It first, It last) {
     const std::size_t t = tree_for(key.f);
     ttree& tree = trees_[t];
+    listed(tree);  // new nodes are no entries of a dense tree
     std::uint32_t n = 0;
     port_type back{};
     bool any = false;
@@ -231,10 +250,30 @@ class tpath_trees {
   const_iterator emplace(const Pair& key, const Seq& seq) { return insert(key, seq); }
   const_iterator emplace_hint(const_iterator, const Pair& key, const Seq& seq) { return insert(key, seq); }
 
-  // A whole tree for first port `from`, every node's parent before it, the
-  // entries in entry order (ascending last port, equal ones in their order
-  // of making).  Appended when `from` is beyond every first port held;
-  // otherwise its entries are inserted one by one.
+  // A whole tree for first port `from`, dense from node `dense_from` on
+  // (node 0 the empty sequence; the entries in entry order: ascending last
+  // port, equal ones in their order of making).  Appended when `from` is
+  // beyond every first port held; otherwise its entries are inserted one by
+  // one.
+  void append_tree(port_type from, std::vector<tnode>&& nodes, std::uint32_t dense_from) {
+    if (nodes.size() <= dense_from) return;
+    ttree tmp;
+    tmp.from = from;
+    tmp.nodes = std::move(nodes);
+    tmp.dense_from = dense_from;
+    if (trees_.empty() || trees_.back().from < from) {
+      drop_open();
+      size_ += tmp.entry_count();
+      trees_.push_back(std::move(tmp));
+      return;
+    }
+    Seq seq;
+    for (std::size_t e = 0; e < tmp.entry_count(); ++e) {
+      tmp.spell(tmp.entry_node(e), seq);
+      insert(Pair{from, tmp.last_port(e)}, seq);
+    }
+  }
+  // The same with the entries listed.
   void append_tree(port_type from, std::vector<tnode> nodes, std::vector<std::uint32_t>&& entries) {
     if (entries.empty()) return;
     if (trees_.empty() || trees_.back().from < from) {
@@ -244,6 +283,7 @@ class tpath_trees {
       t.nodes = std::move(nodes);
       t.entries = std::move(entries);
       size_ += t.entries.size();
+      compact(t);
       return;
     }
     ttree tmp;
@@ -263,16 +303,16 @@ class tpath_trees {
   void append(tpath_trees&& o) {
     Seq seq;
     for (ttree& t : o.trees_) {
-      if (t.entries.empty()) continue;
+      if (t.entry_count() == 0) continue;
       if (trees_.empty() || trees_.back().from < t.from) {
         drop_open();
         forget(t);
-        size_ += t.entries.size();
+        size_ += t.entry_count();
         trees_.push_back(std::move(t));
         continue;
       }
-      for (std::size_t e = 0; e < t.entries.size(); ++e) {
-        t.spell(t.entries[e], seq);
+      for (std::size_t e = 0; e < t.entry_count(); ++e) {
+        t.spell(t.entry_node(e), seq);
         insert(Pair{t.from, t.last_port(e)}, seq);
       }
     }
@@ -297,7 +337,7 @@ class tpath_trees {
   }
   std::size_t count(const Pair& k) const {
     const auto [a, b] = equal_range(k);
-    if (a.tree_ != b.tree_) return trees_[a.tree_].entries.size() - a.entry_;
+    if (a.tree_ != b.tree_) return trees_[a.tree_].entry_count() - a.entry_;
     return b.entry_ - a.entry_;
   }
   bool contains(const Pair& k) const { return find(k) != end(); }
@@ -305,6 +345,7 @@ class tpath_trees {
   // Removes one entry: its node stays (a prefix of others, or unused).
   const_iterator erase(const_iterator it) {
     ttree& t = trees_[it.tree_];
+    listed(t);
     t.entries.erase(t.entries.begin() + static_cast<std::ptrdiff_t>(it.entry_));
     --size_;
     return const_iterator(this, it.tree_, it.entry_);
@@ -314,6 +355,7 @@ class tpath_trees {
     std::size_t n = 0;
     if (a == b) return 0;
     ttree& t = trees_[a.tree_];
+    listed(t);
     const std::size_t to = a.tree_ == b.tree_ ? b.entry_ : t.entries.size();
     n = to - a.entry_;
     t.entries.erase(t.entries.begin() + static_cast<std::ptrdiff_t>(a.entry_),
@@ -343,7 +385,7 @@ class tpath_trees {
   }
   // Moves (tree, entry) on to the next entry there is, or to end().
   void settle(std::size_t& tree, std::size_t& entry) const {
-    while (tree < trees_.size() && entry >= trees_[tree].entries.size()) {
+    while (tree < trees_.size() && entry >= trees_[tree].entry_count()) {
       ++tree;
       entry = 0;
     }
@@ -358,7 +400,7 @@ class tpath_trees {
     const auto ti = static_cast<std::size_t>(t - trees_.begin());
     if (t == trees_.end() || k.f < t->from) return const_iterator(this, ti, 0);
     const ttree& tr = *t;
-    std::size_t lo = 0, hi = tr.entries.size();
+    std::size_t lo = 0, hi = tr.entry_count();
     while (lo < hi) {
       const std::size_t mid = lo + (hi - lo) / 2;
       const port_type p = tr.last_port(mid);
@@ -376,6 +418,41 @@ class tpath_trees {
     absl::flat_hash_map<std::uint64_t, std::uint32_t>().swap(t.children);
     std::vector<std::uint32_t>().swap(t.first_child);
     t.indexed = false;
+    compact(t);
+  }
+  // A dense tree's entries listed again, before they change.
+  static void listed(ttree& t) {
+    if (t.dense_from == 0) return;
+    t.entries.resize(t.entry_count());
+    for (std::size_t e = 0; e < t.entries.size(); ++e) t.entries[e] = t.dense_from + static_cast<std::uint32_t>(e);
+    t.dense_from = 0;
+  }
+  // Makes a tree dense where every node is at most one entry: the nodes
+  // that are no entries first (node 0 stays the empty sequence), then the
+  // entries in their order; 4 bytes an entry less.  O(nodes).
+  static void compact(ttree& t) {
+    if (t.dense_from != 0 || t.entries.empty()) return;
+    const std::size_t n = t.nodes.size();
+    std::vector<std::uint32_t> to(n, kNone);
+    for (std::uint32_t e : t.entries) {
+      if (e == 0 || to[e] != kNone) return;  // an entry twice: stays listed
+      to[e] = 0;
+    }
+    std::uint32_t next = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (to[i] == kNone) to[i] = next++;
+    }
+    const std::uint32_t dense_from = next;
+    for (std::uint32_t e : t.entries) to[e] = next++;
+    std::vector<tnode> nodes(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      tnode nd = t.nodes[i];
+      if (i != 0) nd.parent = (nd.parent & kMarker) | to[nd.parent & ~kMarker];
+      nodes[to[i]] = nd;
+    }
+    t.nodes = std::move(nodes);
+    std::vector<std::uint32_t>().swap(t.entries);
+    t.dense_from = dense_from;
   }
   void drop_open() {
     if (open_ != kNoTree && open_ < trees_.size() && !keep_maps_) forget(trees_[open_]);
@@ -432,6 +509,7 @@ class tpath_trees {
   }
   const_iterator place(std::size_t ti, std::uint32_t n) {
     ttree& t = trees_[ti];
+    listed(t);
     const port_type s = t.nodes[n].port;
     std::size_t at = t.entries.size();
     if (!t.entries.empty() && s < t.last_port(t.entries.size() - 1)) {

@@ -12,8 +12,8 @@ troindex::troindex(const tro& RO) : ro_(&RO) {
   }
   entries_.reserve(RO.size());
   for (const auto& tree : RO.trees()) {
-    for (std::size_t i = 0; i < tree.entries.size(); ++i) {
-      const std::uint32_t node = tree.entries[i];
+    for (std::size_t i = 0; i < tree.entry_count(); ++i) {
+      const std::uint32_t node = tree.entry_node(i);
       tentry e{{tree.from, tree.last_port(i)}};
       e.tree = static_cast<std::uint32_t>(&tree - RO.trees().data());
       e.node = node;

@@ -81,14 +81,15 @@ TEST(PathsLimit, SourceSearchStopsAtThePathThatPassesItsBudget) {
   for (std::int32_t s = 0; s < g.size(); ++s) {
     search.run(s, one);
     const tsource_row row = search.materialise();
-    if (row.entries.size() < 2) continue;
-    const std::uint64_t bytes = row.entries.size() * (tsource_search::kNodeBytes + tsource_search::kPathBytes);
+    const std::uint64_t paths = row.nodes.size() - 2;
+    if (paths < 2) continue;
+    const std::uint64_t bytes = paths * (tsource_search::kNodeBytes + tsource_search::kPathBytes);
     EXPECT_NO_THROW(search.run(s, one, bytes)) << "source " << s;
     try {
       search.run(s, one, bytes - 1);
       ADD_FAILURE() << "source " << s << " did not stop";
     } catch (const tsource_overflow& o) {
-      EXPECT_EQ(o.paths, row.entries.size()) << "source " << s;
+      EXPECT_EQ(o.paths, paths) << "source " << s;
       EXPECT_EQ(o.bytes, bytes) << "source " << s;
     }
     ++checked;
