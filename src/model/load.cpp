@@ -272,16 +272,10 @@ std::uint64_t shared_loads() { return shared.load(); }
 std::uint64_t shared_entry_loads() { return shared_entries.load(); }
 std::uint64_t shared_parts() { return parts_taken.load(); }
 
-terr tuua::LoadFormalUUA(const std::string& fname, std::ostream& out) {
-  tscanner sc;
-  if (!sc.open(fname)) return ERR_OPEN;
-  // A model takes at least about an eighth of its text's size in memory
-  // (the paths, most of a large model's text, take a quarter to a tenth as
-  // prefix trees): one that cannot fit stops before it is read.
-  if (const std::uint64_t least = sc.file_size() / 8; !room_for(least)) {
-    throw no_room("model reader: the model " + fname + " (" + size_text(sc.file_size()) + " of text)", least);
-  }
+namespace {
 
+// Reads the model file open in `sc` into `u` (LoadFormalUUA).
+terr read_model(tuua& u, tscanner& sc, const std::string& fname, std::ostream& out) {
   tload_state st;
   bool read_error = false;
   std::string damage;  // of compressed data, in the first part that met it
@@ -312,7 +306,7 @@ terr tuua::LoadFormalUUA(const std::string& fname, std::ostream& out) {
   order.run([] { return 0; },
             [&](int, std::size_t i, char&) {
               if (i == 0) {
-                first_stopped = read_sections(sc, *this, st, out, first.offset, first.kind);
+                first_stopped = read_sections(sc, u, st, out, first.offset, first.kind);
                 damage = sc.damage();
               } else if (!order.dropped(i)) {
                 readers[i - 1]->read();
@@ -320,7 +314,7 @@ terr tuua::LoadFormalUUA(const std::string& fname, std::ostream& out) {
             },
             [&](std::size_t i, char&) {
               if (i > 0) {
-                read_error = readers[i - 1]->take(*this, st, out, damage) || read_error;
+                read_error = readers[i - 1]->take(u, st, out, damage) || read_error;
                 ++taken;
               }
               const bool go = i == 0 ? first_stopped : readers[i - 1]->stopped();
@@ -344,7 +338,7 @@ terr tuua::LoadFormalUUA(const std::string& fname, std::ostream& out) {
     return ERR_FORMAT;
   }
   if (st.format_error) {
-    note_format_place(place_text(fname, st.failure, *this));
+    note_format_place(place_text(fname, st.failure, u));
     return ERR_FORMAT;
   }
   std::string missing;
@@ -354,4 +348,24 @@ terr tuua::LoadFormalUUA(const std::string& fname, std::ostream& out) {
   if (missing.empty()) return ERR_OK;
   note_format_place((missing.find(',') == std::string::npos ? "section missing: " : "sections missing: ") + missing);
   return ERR_INCOMPLETE;
+}
+
+}  // namespace
+
+terr tuua::LoadFormalUUA(const std::string& fname, std::ostream& out) {
+  tscanner sc;
+  if (!sc.open(fname)) return ERR_OPEN;
+  // A model takes at least about a 64th of its text's size in memory (the
+  // paths, most of a large model's text, take a quarter to a fortieth of
+  // it as prefix trees): one that cannot fit stops before it is read.
+  const std::uint64_t least = sc.file_size() / 64;
+  const std::string what = "model reader: the model " + fname + " (" + size_text(sc.file_size()) + " of text)";
+  if (!room_for(least)) throw no_room(what, least);
+  // What runs out of memory on the way (past the checks of the big
+  // relations) stops with the stage too.
+  try {
+    return read_model(*this, sc, fname, out);
+  } catch (const std::bad_alloc&) {
+    throw no_room(what, least);
+  }
 }

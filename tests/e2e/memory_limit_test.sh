@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The path search under a memory limit of a quarter of what it needs stops
 # with exit 4, names the stage and what the rest would need, and peaks
-# within a tenth above the limit; so does `ufm cut` with an eighth of its
-# model's text, and with half of what its cutting needs beside the model.
+# within a tenth above the limit; so does `ufm cut` with three quarters of
+# what its model needs, and with half of what its cutting needs beside it.
 # The units are generated (gen_db).
 #   memory_limit_test.sh BIN_DIR
 set -euo pipefail
@@ -45,8 +45,8 @@ search_under $((need_kib / 1024 * 3 / 4)) 'source ports left would need about [0
 
 # `ufm cut` on one thread (whose mappings stay small) under an
 # address-space limit, which the memory limit is three quarters of (the
-# rest is the room for mappings): with an eighth of the model's text the
-# reader stops before the model is read; with the model and half
+# rest is the room for mappings): with three quarters of what loading the
+# model needs the reader stops; with the model and half
 # of what the cutting needs beside it, the loop scans or the cutting stop.
 cut_under() {  # UNIT KIB STAGE: ufm cut of UNIT.ufm with a memory limit of about KIB stops in STAGE
   rc=0
@@ -74,9 +74,6 @@ measure() {  # UNIT: what loading UNIT.ufm and cutting it need
   rm -f "$dir/cut.ufm"
 }
 measure big
-# The reader asks for an eighth of the text before it reads: under that
-# much in all it stops there.
-text_kib=$(( $(stat -c %s "$dir/big.ufm") / 1024 ))
-cut_under big $((text_kib / 8)) "model reader"
+cut_under big $((load_kib * 3 / 4)) "model reader"
 measure unit
 cut_under unit $((load_kib + (need_kib - load_kib) / 2)) "loop (scan|cutting)"
