@@ -105,7 +105,7 @@ TEST(PathTrees, AgreeWithAMultimapOfSequences) {
     copy.append(std::move(more));
     for (const auto& e : rmore) r.insert(e);
     expect_same(copy, r, -1);
-    EXPECT_TRUE(more.empty());
+    EXPECT_TRUE(more.empty());  // NOLINT(bugprone-use-after-move): append leaves it empty
   }
 }
 
