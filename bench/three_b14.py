@@ -3,9 +3,8 @@
 ring, for scale work beyond b21 (two b14 cores):
   bench/three_b14.py [B14.v] -o OUT.v [--top b14x3]
 
-B14.v (default: ../shared/itc99/b14.v beside the source tree, else
-/work/shared/itc99/b14.v) is copied unchanged and instantiated three times
-(P1, P2, P3) under the top module.  The glue follows b21's: each core's data input is the data output of the core
+B14.v (default: ../shared/itc99/b14.v beside the source tree) is copied
+unchanged and instantiated three times (P1, P2, P3) under the top module.  The glue follows b21's: each core's data input is the data output of the core
 before it in the ring (P1 <- P3, P2 <- P1, P3 <- P2); one of the three, chosen
 from the cores' address tops and read strobes, adds the top-level input `si`
 to it.  The three addresses are summed into the output `so`, the read and
@@ -91,9 +90,7 @@ def top_module(core, top):
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    candidates = [os.path.normpath(os.path.join(here, "..", "..", "shared", "itc99", "b14.v")),
-                  "/work/shared/itc99/b14.v"]
-    default_src = next((c for c in candidates if os.path.isfile(c)), candidates[0])
+    default_src = os.path.normpath(os.path.join(here, "..", "..", "shared", "itc99", "b14.v"))
     p = argparse.ArgumentParser(description="Writes three b14 cores in a ring as one Verilog design.")
     p.add_argument("core", nargs="?", default=default_src, help=f"the b14 Verilog file (default {default_src})")
     p.add_argument("-o", "--output", required=True, help="the Verilog file to write")

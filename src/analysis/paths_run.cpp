@@ -44,7 +44,6 @@ namespace {
 // Bytes the model takes per entry, as measured on large units: a DELTA entry
 // with its share of I and II, and a path of RO besides its ports.
 constexpr std::uint64_t kPairBytes = 16;
-constexpr std::uint64_t kPathBytes = tsource_search::kPathBytes;
 // What a helper thread holds besides its claims (its stack, the allocator's
 // arena and the pool's chunk that it carves from, its search's arrays), as
 // measured on b14: 15 threads peaked 160 MiB above one.

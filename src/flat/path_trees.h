@@ -90,6 +90,26 @@ class tpath_trees {
       for (; n != 0; n = nodes[n].parent) ++len;
       return len;
     }
+    // For every node the length of its sequence (a marker: its node's)
+    // and, where `first` is given, the first port of it: O(nodes), in any
+    // order of the nodes.
+    void lengths(std::vector<std::uint32_t>& length, std::vector<port_type>* first = nullptr) const {
+      length.assign(nodes.size(), kNone);
+      length[0] = 0;
+      if (first != nullptr) first->assign(nodes.size(), port_type{});
+      std::vector<std::uint32_t> up;
+      for (std::size_t i = 1; i < nodes.size(); ++i) {
+        // Up to a node whose length is known, then down again.
+        for (auto k = static_cast<std::uint32_t>(i); length[k] == kNone; k = nodes[k].parent & ~kMarker)
+          up.push_back(k);
+        for (; !up.empty(); up.pop_back()) {
+          const std::uint32_t u = up.back(), parent = nodes[u].parent & ~kMarker;
+          const bool marker = (nodes[u].parent & kMarker) != 0;
+          length[u] = marker ? length[parent] : length[parent] + 1;
+          if (first != nullptr) (*first)[u] = marker || parent != 0 ? (*first)[parent] : nodes[u].port;
+        }
+      }
+    }
   };
 
   class const_iterator {
@@ -204,24 +224,10 @@ class tpath_trees {
   // The ports of every entry's sequence, added up: O(nodes).
   std::uint64_t ports() const {
     std::uint64_t n = 0;
-    std::vector<std::uint32_t> depth, up;
+    std::vector<std::uint32_t> length;
     for (const ttree& t : trees_) {
-      depth.assign(t.nodes.size(), kNone);
-      depth[0] = 0;
-      for (std::size_t i = 1; i < t.nodes.size(); ++i) {
-        // Up to a node whose depth is known, then down again.
-        std::uint32_t k = static_cast<std::uint32_t>(i);
-        while (depth[k] == kNone) {
-          up.push_back(k);
-          k = t.nodes[k].parent & ~kMarker;
-        }
-        for (std::uint32_t d = depth[k]; !up.empty(); up.pop_back()) {
-          const std::uint32_t u = up.back();
-          d = (t.nodes[u].parent & kMarker) ? d : d + 1;
-          depth[u] = d;
-        }
-      }
-      for (std::size_t e = 0; e < t.entry_count(); ++e) n += depth[t.entry_node(e)];
+      t.lengths(length);
+      for (std::size_t e = 0; e < t.entry_count(); ++e) n += length[t.entry_node(e)];
     }
     return n;
   }
@@ -256,66 +262,26 @@ class tpath_trees {
   // beyond every first port held; otherwise its entries are inserted one by
   // one.
   void append_tree(port_type from, std::vector<tnode>&& nodes, std::uint32_t dense_from) {
-    if (nodes.size() <= dense_from) return;
-    ttree tmp;
-    tmp.from = from;
-    tmp.nodes = std::move(nodes);
-    tmp.dense_from = dense_from;
-    if (trees_.empty() || trees_.back().from < from) {
-      drop_open();
-      size_ += tmp.entry_count();
-      trees_.push_back(std::move(tmp));
-      return;
-    }
-    Seq seq;
-    for (std::size_t e = 0; e < tmp.entry_count(); ++e) {
-      tmp.spell(tmp.entry_node(e), seq);
-      insert(Pair{from, tmp.last_port(e)}, seq);
-    }
+    ttree t;
+    t.from = from;
+    t.nodes = std::move(nodes);
+    t.dense_from = dense_from;
+    take(std::move(t));
   }
   // The same with the entries listed.
   void append_tree(port_type from, std::vector<tnode> nodes, std::vector<std::uint32_t>&& entries) {
-    if (entries.empty()) return;
-    if (trees_.empty() || trees_.back().from < from) {
-      drop_open();
-      ttree& t = trees_.emplace_back();
-      t.from = from;
-      t.nodes = std::move(nodes);
-      t.entries = std::move(entries);
-      size_ += t.entries.size();
-      compact(t);
-      return;
-    }
-    ttree tmp;
-    tmp.from = from;
-    tmp.nodes = std::move(nodes);
-    tmp.entries = std::move(entries);
-    Seq seq;
-    for (std::size_t e = 0; e < tmp.entries.size(); ++e) {
-      tmp.spell(tmp.entries[e], seq);
-      insert(Pair{from, tmp.last_port(e)}, seq);
-    }
+    ttree t;
+    t.from = from;
+    t.nodes = std::move(nodes);
+    t.entries = std::move(entries);
+    take(std::move(t));
   }
 
   // Moves the entries of `o` after those of this one (as inserts in o's
   // order); whole trees are taken over where their first port is beyond
   // every one held.
   void append(tpath_trees&& o) {
-    Seq seq;
-    for (ttree& t : o.trees_) {
-      if (t.entry_count() == 0) continue;
-      if (trees_.empty() || trees_.back().from < t.from) {
-        drop_open();
-        forget(t);
-        size_ += t.entry_count();
-        trees_.push_back(std::move(t));
-        continue;
-      }
-      for (std::size_t e = 0; e < t.entry_count(); ++e) {
-        t.spell(t.entry_node(e), seq);
-        insert(Pair{t.from, t.last_port(e)}, seq);
-      }
-    }
+    for (ttree& t : o.trees_) take(std::move(t));
     o.clear();
   }
 
@@ -378,6 +344,24 @@ class tpath_trees {
 
  private:
   static constexpr std::size_t kNoTree = std::numeric_limits<std::size_t>::max();
+
+  // Appends a whole tree when its first port is beyond every one held,
+  // made dense where it can be; otherwise inserts its entries one by one.
+  void take(ttree&& t) {
+    if (t.entry_count() == 0) return;
+    if (trees_.empty() || trees_.back().from < t.from) {
+      drop_open();
+      forget(t);
+      size_ += t.entry_count();
+      trees_.push_back(std::move(t));
+      return;
+    }
+    Seq seq;
+    for (std::size_t e = 0; e < t.entry_count(); ++e) {
+      t.spell(t.entry_node(e), seq);
+      insert(Pair{t.from, t.last_port(e)}, seq);
+    }
+  }
 
   Pair key_at(std::size_t tree, std::size_t entry) const {
     const ttree& t = trees_[tree];

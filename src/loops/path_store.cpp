@@ -274,17 +274,6 @@ bool tpathstore::changes(std::span<const tid> s, const trule& r) {
   return false;
 }
 
-bool tpathstore::changes(const tentry& en, const trule& r) const {
-  if (en.nextra == 0) return changes(shared_seq(en), r);
-  bool hit = false;
-  std::optional<tid> last;
-  each_port(en, [&](tid p) {
-    if (p == r.port && last != r.q) hit = true;
-    last = p;
-  });
-  return hit;
-}
-
 bool tpathstore::changes_as_it_stands(tidx e, const trule& r) const {
   bool hit = false;
   std::optional<tid> last;
@@ -297,11 +286,16 @@ bool tpathstore::changes_as_it_stands(tidx e, const trule& r) const {
 
 bool tpathstore::changed_by(tidx e, const trule& r, std::uint32_t now, bool fresh) const {
   const tentry& en = entries_[e];
-  if (rules_of_[e] == now) return changes(en, r);  // it holds every rule
-  // An entry that lacks rules passes `r.port` without `r.q` before it when
-  // `r.q` is new: no entry holds it but the copies of this cut, which have
-  // it among their own ports and are looked at with their rules.
-  if (fresh && !(en.nextra >= 1 && en.extra[0] == r.q) && !(en.nextra == 2 && en.extra[1] == r.q)) return true;
+  if (rules_of_[e] == now) {
+    // It holds every rule.
+    if (en.nextra == 0) return changes(shared_seq(en), r);
+  } else if (fresh && std::find(en.extra, en.extra + en.nextra, r.q) == en.extra + en.nextra) {
+    // An entry that lacks rules passes `r.port` without `r.q` before it
+    // when `r.q` is new: no entry holds it but the copies of this cut,
+    // which have it among their own ports and are looked at with their
+    // rules.
+    return true;
+  }
   return changes_as_it_stands(e, r);
 }
 
@@ -494,10 +488,10 @@ void tpathstore::list_copies(const std::vector<tcopies>& copies, unsigned thread
   });
 }
 
-void tpathstore::print_ro(tufm_writer& w) {
-  // The live entries in RO order: those of RO in their order, each added
-  // one after the entries of smaller keys and after the older entries of
-  // its key (added ones sorted by key, equal keys by number).
+std::vector<tpathstore::tidx> tpathstore::live_order() const {
+  // Those of RO in their order, each added one after the entries of smaller
+  // keys and after the older entries of its key (added ones sorted by key,
+  // equal keys by number).
   struct tadded {
     std::uint64_t key;
     tidx e;
@@ -517,17 +511,14 @@ void tpathstore::print_ro(tufm_writer& w) {
     order.push_back(e);
   }
   for (; next != added.end(); ++next) order.push_back(next->e);
-  added = {};
+  return order;
+}
+
+void tpathstore::print_ro(tufm_writer& w) {
   // The threads that write the list read the entries and the rules; none
-  // changes them.  An entry no rule changed since it last took its rules is
-  // as it stands (the rules it lacks would put nothing before its passes).
-  print_long_list(w.sink(), order, [this](tufm_writer& out, tidx e) {
-    const tentry& en = entries_[e];
-    if (!pending_.test(e)) {
-      out.print_ro_entry_by(en.key, [&](auto&& put) { each_port(en, put); });
-    } else {
-      out.print_ro_entry_by(en.key, [&](auto&& put) { walk(e, put); });
-    }
+  // changes them.
+  print_long_list(w.sink(), live_order(), [this](tufm_writer& out, tidx e) {
+    out.print_ro_entry_by(entries_[e].key, [&](auto&& put) { as_it_stands(e, put); });
   });
 }
 
@@ -548,35 +539,12 @@ void tpathstore::collect(tlists& lists, [[maybe_unused]] std::uint8_t role, tid 
 }
 
 void tpathstore::restore(tro& RO) {
-  // Every rule and every copy first.
-  for (tidx e = 0; e < entries_.size(); ++e) {
-    if (live(e)) materialize(e);
-  }
-  // An added entry goes after every entry of its key, which are the entries
-  // of RO and those added before it: (key, number) order.  The entries of
-  // RO are in that order already, the added ones are sorted into it, and
-  // the trees are built anew in order.
-  std::vector<tidx> added;
-  for (tidx e = taken_; e < entries_.size(); ++e) {
-    if (live(e)) added.push_back(e);
-  }
-  std::stable_sort(added.begin(), added.end(), [this](tidx a, tidx b) { return entries_[a].key < entries_[b].key; });
+  // The trees built anew in RO order, every sequence with its rules.
   tro fresh;
-  // A tree's path that a rule changed gets its rules here.
-  auto put = [&](tidx e) {
-    if (pending_.test(e)) {
-      build(e, scratch_);
-      fresh.insert(entries_[e].key, scratch_);
-    } else {
-      const std::span<const tid> seq = shared_seq(entries_[e]);
-      fresh.insert_range(entries_[e].key, seq.begin(), seq.end());
-    }
-  };
-  std::size_t next = 0;
-  for (tidx e = 0; e <= taken_; ++e) {
-    const bool more = e < taken_;
-    while (next < added.size() && (!more || entries_[added[next]].key < entries_[e].key)) put(added[next++]);
-    if (more && live(e)) put(e);
+  for (tidx e : live_order()) {
+    scratch_.clear();
+    as_it_stands(e, [&](tid p) { scratch_.push_back(p); });
+    fresh.insert(entries_[e].key, scratch_);
   }
   fresh.seal();
   RO = std::move(fresh);

@@ -210,14 +210,25 @@ class tpathstore : public tro_source {
   // Calls put(port) for each port of the sequence of `e` with every rule.
   template <class F>
   void walk(tidx e, F&& put) const;
+  // The same, the rules looked for only where one changes `e`: an entry no
+  // rule changed since it last took its rules is as it stands (the rules it
+  // lacks would put nothing before its passes).
+  template <class F>
+  void as_it_stands(tidx e, F&& put) const {
+    if (pending_.test(e)) {
+      walk(e, put);
+    } else {
+      each_port(entries_[e], put);
+    }
+  }
+  // The live entries in RO order.
+  std::vector<tidx> live_order() const;
   // Hands `port` to `put`, preceded by the ports of the rules from `first`
   // on that concern it; `last` is the port handed over last, if any.
   template <class F>
   void emit(F& put, std::optional<tid>& last, tid port, std::uint32_t first) const;
-  // Whether the rule changes the (complete) sequence `s`, or that of an
-  // entry that holds every rule.
+  // Whether the rule changes the (complete) sequence `s`.
   static bool changes(std::span<const tid> s, const trule& r);
-  bool changes(const tentry& en, const trule& r) const;
   void note_ports(std::span<const tid> s);
   void note(tid port);
   // Counts `bytes` that the store grew by; at every kCheckEvery of them,

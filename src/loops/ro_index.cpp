@@ -11,19 +11,20 @@ troindex::troindex(const tro& RO) : ro_(&RO) {
     throw no_room("loop scan: the index of the " + std::to_string(RO.size()) + " paths of RO", bytes);
   }
   entries_.reserve(RO.size());
+  std::vector<std::uint32_t> length;
+  std::vector<tid> first;
   for (const auto& tree : RO.trees()) {
+    tree.lengths(length, &first);
     for (std::size_t i = 0; i < tree.entry_count(); ++i) {
       const std::uint32_t node = tree.entry_node(i);
       tentry e{{tree.from, tree.last_port(i)}};
       e.tree = static_cast<std::uint32_t>(&tree - RO.trees().data());
       e.node = node;
-      // The last port, the length and the first port, up the tree.
-      std::uint32_t n = node;
-      if (tree.nodes[n].parent & tro::kMarker) n = tree.nodes[n].parent & ~tro::kMarker;
-      if (n != 0) e.last = tree.nodes[n].port;
-      for (; n != 0; n = tree.nodes[n].parent) {
-        e.first = tree.nodes[n].port;
-        ++e.size;
+      e.size = length[node];
+      if (e.size != 0) {
+        const std::uint32_t parent = tree.nodes[node].parent;
+        e.last = tree.nodes[(parent & tro::kMarker) ? parent & ~tro::kMarker : node].port;
+        e.first = first[node];
       }
       entries_.push_back(e);
     }
