@@ -4,7 +4,7 @@
 # what those need.  GCC's ThreadSanitizer (make tsan) comes with g++.
 set -euo pipefail
 
-packages=(g++ make cmake ninja-build libabsl-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libcadical-dev coinor-libcbc-dev libzstd-dev pkg-config yosys graphviz time chromium dpkg-dev)
+packages=(g++ make cmake ninja-build libabsl-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libcadical-dev coinor-libcbc-dev libzstd-dev libopenmpi-dev openmpi-bin pkg-config yosys graphviz time chromium dpkg-dev)
 case "${1:-}" in
   --bench) packages+=(hyperfine) ;;
   --fuzz) packages+=(clang libclang-rt-dev) ;;

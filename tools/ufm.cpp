@@ -15,6 +15,7 @@
 
 #include "commands/commands.h"
 #include "commands/pipeline.h"
+#include "shard/shard_session.h"
 
 namespace {
 
@@ -37,7 +38,12 @@ int run_ufm(int argc, char** argv) {
     return app.exit(e) == 0 ? 0 : 1;
   }
   for (std::size_t i = 0; i < commands.size(); ++i) {
-    if (parsers[i]->parsed()) return run_command(*commands[i], std::cout, std::cerr);
+    if (!parsers[i]->parsed()) continue;
+    if (shard_rank() == 0) return run_command(*commands[i], std::cout, std::cerr);
+    // The other processes of a run that mpirun started: silent, and only
+    // where the command shares its work out; rank 0 reports for all.
+    if (!commands[i]->shares_out()) return 0;
+    return run_command(*commands[i], discard_stream(), discard_stream());
   }
   return 1;
 }
@@ -46,6 +52,7 @@ int run_ufm(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   try {
+    const tshard_session session(argc, argv);
     return run_ufm(argc, argv);
   } catch (const std::bad_alloc&) {
     std::cout << std::flush;

@@ -34,6 +34,7 @@ class tedge_steps {
 
   bool is_edge_step(tid from, tid to) const { return edges_.contains(tpair{from, to}); }
   bool edge_free(const tpair& pair) const {
+    if (u_.paths_elsewhere) return u_.paths_elsewhere->edge_free.contains(pair);
     return edge_free_pair(u_, pair, [this](tid a, tid b) { return is_edge_step(a, b); });
   }
 

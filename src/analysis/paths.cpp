@@ -8,6 +8,8 @@
 
 void truua::findI(std::ostream& f) { find_paths(*this, f, penalty, threads); }
 
+void truua::findI(std::ostream& f, tpaths_search search) { search(*this, f, penalty, threads); }
+
 // Only the entries (from, g) matter, so the scan starts at the first of them:
 // the least (DELTA, penalty, id) among the ports of `gates`.
 void truua::get_smallest_delta(tid from, const telset& gates, tid& to, int& dist) {

@@ -10,8 +10,22 @@
 // model then holds part of the result.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <ostream>
+#include <vector>
 
 #include "analysis/ruua.h"
 
+class tport_graph;
+struct tsource_row;
+
 void find_paths(truua& u, std::ostream& progress, tpenalty& penalty, unsigned threads);
+
+// Appends the row of the source port numbered `s` in `g` to the I, II,
+// DELTA and RO of `u`, its paths taken from `row`; the rows go in source
+// order, each after those of every source before it.  Answers the paths
+// appended.
+std::size_t append_source_row(truua& u, const tport_graph& g, std::int32_t s, tsource_row& row);
+// The same for the row's DELTA, I and II alone, given by its cells.
+void append_source_pairs(truua& u, const tport_graph& g, std::int32_t s, const std::vector<std::uint32_t>& cells);

@@ -255,16 +255,7 @@ bool tpaths_run::append(std::int32_t s, trow_item& item) {
     return false;
   }
   tsource_row& row = item.row;
-  const tid from = g_.id(s);
-  for (std::int32_t x = 0; x < g_.size(); ++x) {
-    const tpair key{from, g_.id(x)};
-    const std::uint32_t cell = row.cell[static_cast<std::size_t>(x)];
-    u_.DELTA.emplace_hint(u_.DELTA.end(), key, tsource_row::delta(cell));
-    if (cell & tsource_row::kI) u_.I.insert(u_.I.end(), key);
-    if (cell & tsource_row::kII) u_.II.insert(u_.II.end(), key);
-  }
-  const std::size_t paths = row.nodes.size() - 2;
-  u_.RO.append_tree(from, std::move(row.nodes), 2);
+  const std::size_t paths = append_source_row(u_, g_, s, row);
   path_bytes_ += item.bytes;
   paths_ += paths;
   ++appended_;
@@ -284,11 +275,30 @@ void tpaths_run::finish(tpenalty& penalty) {
 
 }  // namespace
 
+void append_source_pairs(truua& u, const tport_graph& g, std::int32_t s, const std::vector<std::uint32_t>& cells) {
+  const tid from = g.id(s);
+  for (std::int32_t x = 0; x < g.size(); ++x) {
+    const tpair key{from, g.id(x)};
+    const std::uint32_t cell = cells[static_cast<std::size_t>(x)];
+    u.DELTA.emplace_hint(u.DELTA.end(), key, tsource_row::delta(cell));
+    if (cell & tsource_row::kI) u.I.insert(u.I.end(), key);
+    if (cell & tsource_row::kII) u.II.insert(u.II.end(), key);
+  }
+}
+
+std::size_t append_source_row(truua& u, const tport_graph& g, std::int32_t s, tsource_row& row) {
+  append_source_pairs(u, g, s, row.cell);
+  const std::size_t paths = row.nodes.size() - 2;
+  u.RO.append_tree(g.id(s), std::move(row.nodes), 2);
+  return paths;
+}
+
 void find_paths(truua& u, std::ostream& progress, tpenalty& penalty, unsigned threads) {
   u.I.clear();
   u.II.clear();
   u.DELTA.clear();
   u.RO.clear();
+  u.paths_elsewhere.reset();
   tpaths_run run(u, progress);
   // A helper costs its start and the first touch of its stack and heap,
   // more than the whole search of a small unit: when the threads are left

@@ -3,6 +3,8 @@
 // testability analysis need.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -10,6 +12,15 @@
 
 #include "import/descriptions.h"
 #include "model/uua.h"
+
+// The paths of a run shared out over processes stay with the processes that
+// searched them (shard/sharded_paths.h): their number and the pairs of I
+// with an edge-free path (edge_free.h), all that the later stages read of
+// them.
+struct tpaths_elsewhere {
+  std::uint64_t paths = 0;
+  tpairset edge_free;
+};
 
 class truua : public tuua {
   // Controllability scores of the scan choice; a derived class may replace
@@ -35,6 +46,11 @@ class truua : public tuua {
   // once: parts beyond it wait for a thread.  The model is the same
   // whatever the number.
   unsigned threads = 0;
+  // The paths of a run shared out over processes, where they stay with
+  // the processes that searched them and RO stays empty.
+  std::optional<tpaths_elsewhere> paths_elsewhere;
+  // The paths found: those of RO, or those held elsewhere.
+  std::uint64_t path_count() const { return paths_elsewhere ? paths_elsewhere->paths : RO.size(); }
 
   // Reads the element description file; `fels` counts the records read.
   // 0, 2 (cannot open) or 5 (syntax error).
@@ -55,6 +71,10 @@ class truua : public tuua {
   // Testability analysis, in the order of a complete run.
   // Transparency paths: I, II, DELTA and RO from C and M; progress on `f`.
   void findI(std::ostream& f);
+  // findI with another search of the same result, such as the one shared
+  // out over processes (shard/sharded_paths.h).
+  using tpaths_search = void (*)(truua& u, std::ostream& progress, tpenalty& penalty, unsigned threads);
+  void findI(std::ostream& f, tpaths_search search);
   // Registers that reach each element input (TDR, ATDR) and are reached from
   // each element output (TRV, ATRV) over edge-free paths.
   void findTDR();

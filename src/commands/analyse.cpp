@@ -49,6 +49,7 @@ class tanalyse_command : public tcommand {
                    "starts, or the control group's limit where lower); a step that would take more stops "
                    "with an error");
   }
+  bool shares_out() const override { return true; }
   int run(std::ostream& out, std::ostream& err) override {
     std::string why;
     switch (analyse_input_kind(opt_.prefix, why)) {

@@ -28,6 +28,9 @@ class tcommand {
   // Whether the run is held to the memory limit (common/memory_limit.h):
   // every command but the import, whose Yosys run has limits of its own.
   virtual bool guards_memory() const { return true; }
+  // Whether every process of a run that mpirun started takes part
+  // (shard/shard_session.h); the other commands run on rank 0 alone.
+  virtual bool shares_out() const { return false; }
   // The analysis model the run builds, when it builds one.
 
   unsigned threads = 0;                // --threads: 0 for as many as the machine has

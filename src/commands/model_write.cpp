@@ -58,9 +58,10 @@ std::string quoted_list(const std::vector<std::string>& names) {
 
 }  // namespace
 
-terr write_model(truua& uua, const std::string& fname, std::ostream& err, std::size_t& left_out, bool list) {
+terr write_model(truua& uua, const std::string& fname, std::ostream& err, std::size_t& left_out, bool list,
+                 tro_source* ro) {
   left_out = static_cast<std::size_t>(std::count_if(uua.MI.begin(), uua.MI.end(), holds_unmatched));
-  if (left_out == 0) return uua.WriteFormalUUA(fname);
+  if (left_out == 0) return uua.WriteFormalUUA(fname, ro);
   // One line per transfer of a type and the names it misses, however many
   // elements share them (an import leaves out every input tied to a
   // constant, so a design can have hundreds).
@@ -104,5 +105,5 @@ terr write_model(truua& uua, const std::string& fname, std::ostream& err, std::s
     if (!holds_unmatched(entry)) written.insert(written.end(), entry);
   }
   tswapped_mi swapped(uua.MI, written);
-  return uua.WriteFormalUUA(fname);
+  return uua.WriteFormalUUA(fname, ro);
 }

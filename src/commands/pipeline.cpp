@@ -10,6 +10,8 @@
 #include "commands/model_input.h"
 #include "common/memory_limit.h"
 #include "import/dbwriter.h"
+#include "shard/shard_session.h"
+#include "shard/sharded_paths.h"
 
 namespace {
 
@@ -146,9 +148,14 @@ terr stage_import(truua& uua, const tanalyse_options& opt, std::ostream& out, st
 
 terr stage_paths(truua& uua, const tanalyse_options&, std::ostream& out, std::ostream& err) {
   tstep step(out, err, "Finding transparency paths");
-  uua.findI(out);  // the progress display, on the same line
+  // The progress display, on the same line.
+  if (shard_size() > 1) {
+    uua.findI(out, find_paths_sharded);
+  } else {
+    uua.findI(out);
+  }
   step.done() << ", non-inverting pairs: " << uua.I.size() << ", inverting pairs: " << uua.II.size()
-              << ", paths: " << uua.RO.size() << '\n';
+              << ", paths: " << uua.path_count() << '\n';
   return ERR_OK;
 }
 
@@ -226,6 +233,20 @@ const std::vector<std::string>& analyse_stages() {
 terr run_analyse(truua& uua, const tanalyse_options& opt, std::ostream& result, std::ostream& err) {
   // Quiet, the progress goes nowhere and the summary to `result`.
   std::ostream& out = opt.quiet ? discard_stream() : result;
+  // The paths that a shared search leaves with the processes that found
+  // them are let go however the run ends.
+  struct trelease {
+    trelease() = default;
+    trelease(const trelease&) = delete;
+    trelease& operator=(const trelease&) = delete;
+    ~trelease() {
+      try {
+        release_held_paths();
+      } catch (...) {
+        // A run that already failed: its own error is the one to report.
+      }
+    }
+  } const release;
   const auto& all = stages();
   auto last = all.end();
   if (!opt.stop_after.empty()) {
@@ -241,6 +262,8 @@ terr run_analyse(truua& uua, const tanalyse_options& opt, std::ostream& result, 
     // marked as failed; the model is not written.
     try {
       if (terr e = s->run(uua, opt, out, err); e != ERR_OK) return e;
+      // The other processes of a shared run have done their part.
+      if (shard_rank() != 0 && s->name == "paths") break;
     } catch (const tlimit_error& x) {
       out << "failed\n";
       err << kNoMemory << " (" << x.what() << "; the limit is set with --memory-limit)\n";
@@ -251,12 +274,14 @@ terr run_analyse(truua& uua, const tanalyse_options& opt, std::ostream& result, 
       return ERR_LIMIT;
     }
   }
+  if (shard_rank() != 0) return ERR_OK;
   {
     tstep step(out, err, "Writing model", opt.output);
     std::size_t left_out = 0;
     std::ostream& warnings = opt.quiet ? discard_stream() : err;
-    if (terr e = write_model(uua, opt.output, warnings, left_out, opt.verbose); e != ERR_OK)
-      return step.fail(e, "model " + opt.output);
+    const terr e = write_model(uua, opt.output, warnings, left_out, opt.verbose, held_paths());
+    release_held_paths();
+    if (e != ERR_OK) return step.fail(e, "model " + opt.output);
     step.done();
     if (left_out != 0) out << ", transfer conditions left out: " << left_out;
     out << '\n';
@@ -321,7 +346,7 @@ void print_summary(truua& uua, std::size_t last, std::ostream& out, const tsourc
   out << "  ports: " << uua.P.size() << " of elements, " << uua.PI.size() << " unit inputs, " << uua.PO.size()
       << " unit outputs\n";
   if (last >= stage_index("paths")) {
-    out << "  paths: " << uua.RO.size() << ", non-inverting pairs: " << uua.I.size()
+    out << "  paths: " << uua.path_count() << ", non-inverting pairs: " << uua.I.size()
         << ", inverting pairs: " << uua.II.size() << '\n';
   }
   if (last >= stage_index("access")) {

@@ -25,6 +25,8 @@
 #include "analysis/ruua.h"
 #include "names/source_names.h"
 
+class tro_source;
+
 struct tanalyse_options {
   std::string prefix;      // the circuit database PREFIX.prv, .brn, .spj, .spi, or the model file
   bool model = false;      // `prefix` names a model file (commands/model_input.h)
@@ -79,7 +81,9 @@ bool holds_unmatched(const tmi::value_type& entry);
 // `list`, each transfer left out is reported on `err` with its element, the
 // element's type and the unmatched names (one line per transfer of a type
 // and set of names); without it one warning line counts them.
-terr write_model(truua& uua, const std::string& fname, std::ostream& err, std::size_t& left_out, bool list = true);
+// RO from `ro` where that is given (model/writer.h).
+terr write_model(truua& uua, const std::string& fname, std::ostream& err, std::size_t& left_out, bool list = true,
+                 tro_source* ro = nullptr);
 
 // The summary of an analysis that ran up to and including stage `last`
 // (an index into analyse_stages()): the counts, the testability figures

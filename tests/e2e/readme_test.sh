@@ -16,9 +16,13 @@
 # on a fresh clone either.
 set -euo pipefail
 bin=$1 src=$2 work=$3
+# mpirun as root (a container, CI) must be told that it may; and no
+# single-copy transfers between processes, which containers often forbid.
+if [ "$(id -u)" -eq 0 ]; then export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1; fi
+export OMPI_MCA_btl_vader_single_copy_mechanism=none
 readme=$src/README.md
 
-for tool in yosys dot; do
+for tool in yosys dot mpirun; do
   command -v "$tool" > /dev/null || {
     echo "skipped: $tool is not installed (make demo installs it)"
     exit 77
@@ -70,7 +74,7 @@ run_command() {
   case $command in
     # The build and the test suite this test is part of.
     "make demo" | "make test") return ;;
-    build/bin/*) ;;
+    build/bin/* | "mpirun "*) ;;
     *)
       fail "$line" "a command this test does not know how to run: $command"
       return
