@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "analysis/ruua.h"
 
@@ -42,3 +45,14 @@ class tedge_steps {
   const truua& u_;
   tpairset edges_;  // the pairs of M whose transfer has an edge condition
 };
+
+class tport_graph;
+struct tsource_row;
+
+// The targets x of the pairs (s, x) of `row`, the row of source s as
+// tsource_search::materialise makes it, that are in I and have a path with
+// no edge step: what edge_free_pair answers for them once the row is in the
+// model, found on the row's tree in one pass over its nodes instead of
+// spelling every path.  Ascending.  `free` is working room.
+std::vector<tid> edge_free_targets(const tport_graph& g, const tsource_row& row,
+                                   const std::function<bool(tid, tid)>& is_edge_step, std::vector<std::uint8_t>& free);

@@ -1,6 +1,7 @@
 #include "shard/sharded_paths.h"
 
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <new>
@@ -78,7 +79,7 @@ class tsearcher {
     tshard_row r;
     r.source = s;
     r.paths = row.nodes.size() - 2;
-    r.edge_free = edge_free_targets(row);
+    r.edge_free = edge_free_targets(g_, row, is_edge_step_, free_);
     r.cells = std::move(row.cell);
     if (s + 1 == g_.size()) r.counts = std::move(row.counts);
     nodes = std::move(row.nodes);
@@ -86,47 +87,11 @@ class tsearcher {
   }
 
  private:
-  // The targets x of the pairs (s, x) in I with a path of no edge step, in
-  // ascending order.  The tree's entries (node 2 on) come by ascending last
-  // port; a node is free of edge steps when its parent is and its own step
-  // is none.
-  std::vector<tid> edge_free_targets(const tsource_row& row) {
-    const tnodes& nodes = row.nodes;
-    free_.assign(nodes.size(), kUnknown);
-    free_[1] = kFree;  // the source alone
-    std::vector<tid> targets;
-    std::int32_t x = 0;
-    for (std::size_t i = 2; i < nodes.size(); ++i) {
-      const tid port = nodes[i].port;
-      if (!targets.empty() && targets.back() == port) continue;
-      if (!is_free(nodes, static_cast<std::uint32_t>(i))) continue;
-      while (g_.id(x) < port) ++x;
-      if (row.cell[static_cast<std::size_t>(x)] & tsource_row::kI) targets.push_back(port);
-    }
-    return targets;
-  }
-
-  bool is_free(const tnodes& nodes, std::uint32_t i) {
-    chain_.clear();
-    while (free_[i] == kUnknown) {
-      chain_.push_back(i);
-      i = nodes[i].parent;
-    }
-    std::uint8_t v = free_[i];
-    for (auto it = chain_.rbegin(); it != chain_.rend(); ++it) {
-      const tro::tnode& n = nodes[*it];
-      if (v == kFree && edges_.is_edge_step(nodes[n.parent].port, n.port)) v = kEdge;
-      free_[*it] = v;
-    }
-    return free_[chain_.empty() ? i : chain_.front()] == kFree;
-  }
-
-  static constexpr std::uint8_t kUnknown = 0, kFree = 1, kEdge = 2;
   const tport_graph& g_;
   tsource_search search_;
   const tedge_steps edges_;
+  const std::function<bool(tid, tid)> is_edge_step_ = [this](tid a, tid b) { return edges_.is_edge_step(a, b); };
   std::vector<std::uint8_t> free_;
-  std::vector<std::uint32_t> chain_;
 };
 
 // Rank 0's hold on the paths of a shared search, for the writer.
@@ -331,7 +296,6 @@ using ttrees = std::vector<std::pair<std::int64_t, tnodes>>;  // in source order
 ttrees follow(const truua& u, const tport_graph& g, tsource_claims& claims) {
   tmessage_sender sender;
   ttrees trees;
-  std::uint64_t kept = 0;
   std::optional<int> stopped;
   std::optional<tshard_failure> failed;
   try {
@@ -339,10 +303,11 @@ ttrees follow(const truua& u, const tport_graph& g, tsource_claims& claims) {
     for (auto r = claims.next(); r.first < r.last && !stopped; r = claims.next()) {
       for (std::int64_t s = r.first; s < r.last; ++s) {
         if ((stopped = told_to_stop())) break;
-        const std::uint64_t held = sender.progress() + kept, free = free_bytes();
+        // What the process holds (its trees, the rows on their way) is in
+        // its resident memory already.
+        sender.progress();
         tnodes nodes;
-        const tshard_row row = searcher.run(s, free > held ? free - held : 0, nodes);
-        kept += tree_bytes(nodes);
+        const tshard_row row = searcher.run(s, free_bytes(), nodes);
         trees.emplace_back(s, std::move(nodes));
         sender.send(pack_row(row), kRow);
       }
