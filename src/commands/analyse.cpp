@@ -51,6 +51,14 @@ class tanalyse_command : public tcommand {
   }
   bool shares_out() const override { return true; }
   int run(std::ostream& out, std::ostream& err) override {
+    // Every process of a shared run checks its inputs; all go on or none.
+    if (const int rc = agree_on(check_input(err), "checking its inputs", err); rc != 0) return rc;
+    terr e = run_analyse(uua_, opt_, out, err);
+    return e == ERR_OK ? 0 : e == ERR_LIMIT ? 4 : 2;
+  }
+
+ private:
+  int check_input(std::ostream& err) {
     std::string why;
     switch (analyse_input_kind(opt_.prefix, why)) {
       case tanalyse_input::database: break;
@@ -66,11 +74,9 @@ class tanalyse_command : public tcommand {
         err << "ERROR: " << opt_.prefix << " is neither a model file nor a circuit database PREFIX (" << why << ")\n";
         return 2;
     }
-    terr e = run_analyse(uua_, opt_, out, err);
-    return e == ERR_OK ? 0 : e == ERR_LIMIT ? 4 : 2;
+    return 0;
   }
 
- private:
   tanalyse_options opt_;
   CLI::Option* elements_ = nullptr;
   CLI::Option* exceptions_ = nullptr;

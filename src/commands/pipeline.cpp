@@ -230,6 +230,17 @@ const std::vector<std::string>& analyse_stages() {
   return names;
 }
 
+int agree_on(int status, const char* where, std::ostream& err) {
+  if (shard_size() == 1) return status;
+  const tshard_status worst = worst_status(status);
+  if (status == 0 && worst.status != 0) {
+    err << "ERROR: process " << worst.rank << " of " << shard_size() << " failed " << where << " (status "
+        << worst.status << "); it shows no messages in a shared run: run the command alone on its machine to see "
+        << "why\n";
+  }
+  return worst.status;
+}
+
 terr run_analyse(truua& uua, const tanalyse_options& opt, std::ostream& result, std::ostream& err) {
   // Quiet, the progress goes nowhere and the summary to `result`.
   std::ostream& out = opt.quiet ? discard_stream() : result;
@@ -260,19 +271,24 @@ terr run_analyse(truua& uua, const tanalyse_options& opt, std::ostream& result, 
   for (auto s = all.begin(); s != last; ++s) {
     // A stage that runs out of memory ends the run with the stage's line
     // marked as failed; the model is not written.
+    terr e = ERR_OK;
     try {
-      if (terr e = s->run(uua, opt, out, err); e != ERR_OK) return e;
-      // The other processes of a shared run have done their part.
-      if (shard_rank() != 0 && s->name == "paths") break;
+      e = s->run(uua, opt, out, err);
     } catch (const tlimit_error& x) {
       out << "failed\n";
       err << kNoMemory << " (" << x.what() << "; the limit is set with --memory-limit)\n";
-      return ERR_LIMIT;
+      e = ERR_LIMIT;
     } catch (const std::bad_alloc&) {
       out << "failed\n";
       err << kNoMemory << " (stage " << s->name << ", limit " << size_text(memory_limit()) << ")\n";
-      return ERR_LIMIT;
+      e = ERR_LIMIT;
     }
+    // The processes of a shared run read the inputs each on its own, and
+    // go on to the path search together or not at all.
+    if (s->name == "import") e = agree_on(e, "in stage import", err);
+    if (e != ERR_OK) return e;
+    // The other processes of a shared run have done their part.
+    if (shard_rank() != 0 && s->name == "paths") break;
   }
   if (shard_rank() != 0) return ERR_OK;
   {

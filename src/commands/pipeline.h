@@ -49,6 +49,12 @@ struct tanalyse_options {
 inline constexpr terr ERR_LIMIT = 15;
 inline constexpr const char* kNoMemory = "ERROR: Not enough memory";
 
+// In a run shared out over processes (shard/shard_session.h), after a step
+// that every process ran on its own: the worst status of all of them (0
+// for success), so that all go on or all stop; where its own status is 0,
+// rank 0 says which process failed `where`.  Alone: `status`.
+int agree_on(int status, const char* where, std::ostream& err);
+
 // The names of the stages, in the order in which they run.
 const std::vector<std::string>& analyse_stages();
 

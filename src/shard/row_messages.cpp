@@ -1,5 +1,7 @@
 #include "shard/row_messages.h"
 
+#include "shard/waiting.h"
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -152,18 +154,23 @@ std::uint64_t tmessage_sender::progress() {
 }
 
 void tmessage_sender::wait_all() {
-  for (tpending& p : pending_) MPI_Waitall(static_cast<int>(p.requests.size()), p.requests.data(), MPI_STATUSES_IGNORE);
+  for (tpending& p : pending_) {
+    for (MPI_Request& r : p.requests) wait_for(r);
+  }
   pending_.clear();
   held_ = 0;
 }
 
 void send_when_wanted(const std::vector<char>& bytes, int tag) {
+  MPI_Request r = MPI_REQUEST_NULL;
   if (bytes.size() <= kWhole) {
-    MPI_Ssend(bytes.data(), static_cast<int>(bytes.size()), MPI_BYTE, 0, tag, MPI_COMM_WORLD);
+    MPI_Issend(bytes.data(), static_cast<int>(bytes.size()), MPI_BYTE, 0, tag, MPI_COMM_WORLD, &r);
+    wait_for(r);
     return;
   }
   const std::uint64_t header = bytes.size() | kPiecesMark;
-  MPI_Ssend(&header, sizeof header, MPI_BYTE, 0, tag, MPI_COMM_WORLD);
+  MPI_Issend(&header, sizeof header, MPI_BYTE, 0, tag, MPI_COMM_WORLD, &r);
+  wait_for(r);
   for (std::size_t from = 0; from < bytes.size(); from += kPiece) {
     const std::size_t n = std::min(kPiece, bytes.size() - from);
     MPI_Send(bytes.data() + from, static_cast<int>(n), MPI_BYTE, 0, tag + 1, MPI_COMM_WORLD);
@@ -173,7 +180,7 @@ void send_when_wanted(const std::vector<char>& bytes, int tag) {
 bool receive_any(bool wait, int& tag, int& sender, std::vector<char>& bytes) {
   MPI_Status st;
   if (wait) {
-    MPI_Probe(MPI_ANY_SOURCE, MPI_ANY_TAG, MPI_COMM_WORLD, &st);
+    st = wait_for_message(MPI_ANY_SOURCE, MPI_ANY_TAG);
   } else {
     int there = 0;
     MPI_Iprobe(MPI_ANY_SOURCE, MPI_ANY_TAG, MPI_COMM_WORLD, &there, &st);
@@ -190,8 +197,7 @@ bool receive_any(bool wait, int& tag, int& sender, std::vector<char>& bytes) {
 }
 
 std::vector<char> receive_from(int sender, int tag) {
-  MPI_Status st;
-  MPI_Probe(sender, tag, MPI_COMM_WORLD, &st);
+  MPI_Status st = wait_for_message(sender, tag);
   int n = 0;
   MPI_Get_count(&st, MPI_BYTE, &n);
   std::vector<char> bytes(static_cast<std::size_t>(n));

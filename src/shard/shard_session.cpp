@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "shard/waiting.h"
+
 namespace {
 
 int rank_ = 0;
@@ -32,11 +34,25 @@ tshard_session::tshard_session(int& argc, char**& argv) {
 }
 
 tshard_session::~tshard_session() {
-  if (initialised_) MPI_Finalize();
+  // The processes that end first wait for rank 0 without spinning.
+  if (initialised_) {
+    wait_for_all();
+    MPI_Finalize();
+  }
   initialised_ = false;
   rank_ = 0;
   size_ = 1;
 }
 
 int shard_rank() { return rank_; }
+
+tshard_status worst_status(int status) {
+  if (!initialised_) return {status, 0};
+  int mine[2] = {status, rank_};
+  int worst[2] = {status, rank_};
+  MPI_Request r = MPI_REQUEST_NULL;
+  MPI_Iallreduce(mine, worst, 1, MPI_2INT, MPI_MAXLOC, MPI_COMM_WORLD, &r);
+  wait_for(r);
+  return {worst[0], worst[1]};
+}
 int shard_size() { return size_; }

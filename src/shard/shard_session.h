@@ -19,3 +19,13 @@ bool started_by_mpirun();
 // This process's rank and the number of processes: 0 and 1 alone.
 int shard_rank();
 int shard_size();
+
+// After a step that every process runs on its own (reading the inputs):
+// the worst status of all processes (the largest `status`) and the lowest
+// rank that had it, so that all go on or all stop together.  Every process
+// must ask; alone, its own status.
+struct tshard_status {
+  int status = 0;
+  int rank = 0;
+};
+tshard_status worst_status(int status);

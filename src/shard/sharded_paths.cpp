@@ -19,6 +19,7 @@
 #include "shard/row_messages.h"
 #include "shard/shard_session.h"
 #include "shard/source_claims.h"
+#include "shard/waiting.h"
 
 namespace {
 
@@ -329,8 +330,7 @@ ttrees follow(const truua& u, const tport_graph& g, tsource_claims& claims) {
 // Then the trees go to rank 0 when it writes the model.
 void serve(ttrees& trees) {
   // Rank 0 asks for the paths, lets them go, or stops the run.
-  MPI_Status st;
-  MPI_Probe(0, MPI_ANY_TAG, MPI_COMM_WORLD, &st);
+  const MPI_Status st = wait_for_message(0, MPI_ANY_TAG);
   if (st.MPI_TAG == kStop) {
     if (const auto code = told_to_stop()) throw_failure({*code, "transparency paths: stopped by process 0"});
   }

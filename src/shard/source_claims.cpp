@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "shard/waiting.h"
+
 tsource_claims::tsource_claims(std::int64_t count) : count_(count) {
   int rank = 0, size = 1;
   MPI_Comm_rank(MPI_COMM_WORLD, &rank);
@@ -15,7 +17,12 @@ tsource_claims::tsource_claims(std::int64_t count) : count_(count) {
   MPI_Barrier(MPI_COMM_WORLD);
 }
 
-tsource_claims::~tsource_claims() { MPI_Win_free(&win_); }
+// Those done first wait for the others without spinning; the window's own
+// barrier then passes at once.
+tsource_claims::~tsource_claims() {
+  wait_for_all();
+  MPI_Win_free(&win_);
+}
 
 tsource_claims::trange tsource_claims::next() {
   std::int64_t first = 0;

@@ -86,6 +86,17 @@ if [ "$(cat limited.ufm)" != old ] || ls limited.ufm.* >/dev/null 2>&1; then
   echo "FAIL limited: the old output file was replaced or a part was left"; failed=1
 fi
 
+# The other ranks cannot read their input (a machine without the files):
+# every process stops before the search, rank 0 says which one failed.
+echo old >unread.ufm
+run_mpi -n 1 "$ufm" analyse unit -o unread.ufm : -n 2 "$ufm" analyse missing -o unread.ufm >unread.out 2>unread.err
+rc=$?
+if [ $rc -ne 2 ] || ! grep -q '^ERROR: process 1 of 3 failed ' unread.err ||
+  [ "$(cat unread.ufm)" != old ]; then
+  echo "FAIL unread: exit $rc, expected 2 with the failed process named and the old file kept"; cat unread.err
+  failed=1
+fi
+
 # Other commands run on rank 0 alone: one transcript, the same status.
 "$ufm" check unit.ufm >check.out 2>/dev/null
 rc=$?
