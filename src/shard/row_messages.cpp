@@ -153,28 +153,16 @@ std::uint64_t tmessage_sender::progress() {
   return held_;
 }
 
+void tmessage_sender::wait_below(std::uint64_t bytes) {
+  while (progress() > bytes) wait_for(pending_.front().requests.back());
+}
+
 void tmessage_sender::wait_all() {
   for (tpending& p : pending_) {
     for (MPI_Request& r : p.requests) wait_for(r);
   }
   pending_.clear();
   held_ = 0;
-}
-
-void send_when_wanted(const std::vector<char>& bytes, int tag) {
-  MPI_Request r = MPI_REQUEST_NULL;
-  if (bytes.size() <= kWhole) {
-    MPI_Issend(bytes.data(), static_cast<int>(bytes.size()), MPI_BYTE, 0, tag, MPI_COMM_WORLD, &r);
-    wait_for(r);
-    return;
-  }
-  const std::uint64_t header = bytes.size() | kPiecesMark;
-  MPI_Issend(&header, sizeof header, MPI_BYTE, 0, tag, MPI_COMM_WORLD, &r);
-  wait_for(r);
-  for (std::size_t from = 0; from < bytes.size(); from += kPiece) {
-    const std::size_t n = std::min(kPiece, bytes.size() - from);
-    MPI_Send(bytes.data() + from, static_cast<int>(n), MPI_BYTE, 0, tag + 1, MPI_COMM_WORLD);
-  }
 }
 
 bool receive_any(bool wait, int& tag, int& sender, std::vector<char>& bytes) {

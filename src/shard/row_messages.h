@@ -7,8 +7,8 @@
 // the sources ran out, kFail with the error when its search failed,
 // kStopped when rank 0 told it to stop (kStop).  When rank 0 writes the
 // model it asks for the paths (kWrite) and each process sends its trees in
-// source order (kTree), each once rank 0 is ready for it; kRelease lets them
-// go unwritten.  A message larger than 1 GiB goes as a header with its size
+// source order (kTree), a bounded amount ahead of rank 0's need; kRelease
+// lets them go unwritten.  A message larger than 1 GiB goes as a header with its size
 // and pieces after it (the tag plus one); messages of one sender arrive in
 // the order sent.
 #pragma once
@@ -53,6 +53,8 @@ class tmessage_sender {
   void send(std::vector<char> bytes, int tag);
   // Frees what has arrived; answers the bytes still held.
   std::uint64_t progress();
+  // Waits until at most `bytes` are still on their way.
+  void wait_below(std::uint64_t bytes);
   void wait_all();
 
  private:
@@ -64,9 +66,6 @@ class tmessage_sender {
   std::deque<tpending> pending_;
   std::uint64_t held_ = 0;
 };
-
-// Sends `bytes` to rank 0 with `tag` once rank 0 has begun to receive it.
-void send_when_wanted(const std::vector<char>& bytes, int tag);
 
 // A message of any tag from any process (from `sender` where that is not
 // MPI_ANY_SOURCE), received whole with the pieces after it: its tag, sender

@@ -336,10 +336,16 @@ void serve(ttrees& trees) {
   }
   MPI_Recv(nullptr, 0, MPI_BYTE, 0, st.MPI_TAG, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
   if (st.MPI_TAG != kWrite) return;
+  // Sent ahead of rank 0's need, up to 32 MiB on their way at once, so that
+  // rank 0 finds most trees there when it comes to them.
+  constexpr std::uint64_t kAhead = std::uint64_t{32} << 20;
+  tmessage_sender sender;
   for (auto& [s, nodes] : trees) {
-    send_when_wanted(pack_tree(nodes), kTree);
+    sender.send(pack_tree(nodes), kTree);
     tnodes().swap(nodes);
+    sender.wait_below(kAhead);
   }
+  sender.wait_all();
 }
 
 }  // namespace

@@ -6,12 +6,12 @@
 
 namespace {
 
-// The pause before the next look: doubling from 2 µs up to 4 ms.
+// The pause before the next look: doubling from 2 µs up to 1 ms.
 class tbackoff {
  public:
   void pause() {
     std::this_thread::sleep_for(pause_);
-    pause_ = std::min(pause_ * 2, std::chrono::microseconds(4000));
+    pause_ = std::min(pause_ * 2, std::chrono::microseconds(1000));
   }
 
  private:

@@ -2,7 +2,7 @@
 // for rank 0 through the later stages, for its turn while rank 0 writes,
 // and for the others at the end; where processes share a machine, the core
 // a waiting process spins on is one another process needs.  So it sleeps
-// between looks, from a few microseconds up to a few milliseconds.
+// between looks, from a few microseconds up to a millisecond.
 #pragma once
 
 #include <mpi.h>
