@@ -96,6 +96,11 @@ run_command() {
     esac
     run+="${run:+ }$word"
   done
+  # Open MPI leaves its own allocations at the end of a run, which a
+  # sanitizer build would report as leaks of ours.
+  case $command in
+    "mpirun "*) run="ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 $run" ;;
+  esac
   commands=$((commands + 1))
   local output=$work/output.$commands
   if ! (cd "$work" && bash -c "$run") > "$output" 2>&1; then
