@@ -126,7 +126,13 @@ class theld_paths : public tro_source {
  private:
   tnodes take(std::int64_t s) {
     const int owner = owner_[static_cast<std::size_t>(s)];
-    if (owner != 0) return unpack_tree(receive_from(owner, kTree));
+    if (owner != 0) {
+      tnodes nodes = unpack_tree(receive_from(owner, kTree));
+      if (nodes.size() < 2) {
+        throw std::runtime_error("transparency paths: process " + std::to_string(owner) + " sent a damaged tree");
+      }
+      return nodes;
+    }
     auto it = own_.find(s);
     tnodes nodes = std::move(it->second);
     own_.erase(it);
@@ -199,6 +205,10 @@ class tlead {
 
  private:
   void take(tshard_row row, int sender) {
+    if (row.source < next_ || row.source >= n_ || waiting_.contains(row.source) ||
+        row.cells.size() != static_cast<std::size_t>(n_)) {
+      throw std::runtime_error("transparency paths: process " + std::to_string(sender) + " sent a damaged row");
+    }
     progress_.source_done();
     owner_[static_cast<std::size_t>(row.source)] = sender;
     waiting_bytes_ += row_bytes(row);
