@@ -29,3 +29,11 @@ void find_paths(truua& u, std::ostream& progress, tpenalty& penalty, unsigned th
 std::size_t append_source_row(truua& u, const tport_graph& g, std::int32_t s, tsource_row& row);
 // The same for the row's DELTA, I and II alone, given by its cells.
 void append_source_pairs(truua& u, const tport_graph& g, std::int32_t s, const std::vector<std::uint32_t>& cells);
+
+// Bytes the model takes per pair of ports, as measured on large units: a
+// DELTA entry with its share of I and II.
+inline constexpr std::uint64_t kPairBytes = 16;
+// Throws the tlimit_error of a search whose `ports` ports need `bytes` for
+// their distances (and what goes with them) where that is more than the
+// `budget` free of the memory limit.
+void check_distances_fit(std::uint64_t ports, std::uint64_t bytes, std::uint64_t budget);

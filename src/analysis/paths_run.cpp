@@ -41,9 +41,6 @@
 
 namespace {
 
-// Bytes the model takes per entry, as measured on large units: a DELTA entry
-// with its share of I and II, and a path of RO besides its ports.
-constexpr std::uint64_t kPairBytes = 16;
 // What a helper thread holds besides its claims (its stack, the allocator's
 // arena and the pool's chunk that it carves from, its search's arrays), as
 // measured on b14: 15 threads peaked 160 MiB above one.
@@ -126,11 +123,7 @@ unsigned tpaths_run::check_fixed_cost(unsigned threads) {
   budget_ = limit > held ? limit - held : 0;
   threads_ = std::max(threads, 1u);
   fixed_ = n * n * kPairBytes + n * sizeof(std::uint32_t) * threads;
-  if (fixed_ > budget_) {
-    throw tlimit_error("transparency paths: " + std::to_string(n) + " ports give " + std::to_string(n * n) +
-                       " port pairs, about " + size_text(fixed_) + " for their distances alone; " + size_text(budget_) +
-                       " of the limit of " + size_text(limit) + " are free");
-  }
+  check_distances_fit(n, fixed_, budget_);
   const std::uint64_t helpers = std::min<std::uint64_t>(threads_ - 1, (budget_ - fixed_) / 2 / kHelperBytes);
   threads_ = static_cast<unsigned>(helpers) + 1;
   taken_ = helpers * kHelperBytes;
@@ -274,6 +267,13 @@ void tpaths_run::finish(tpenalty& penalty) {
 }
 
 }  // namespace
+
+void check_distances_fit(std::uint64_t ports, std::uint64_t bytes, std::uint64_t budget) {
+  if (bytes <= budget) return;
+  throw tlimit_error("transparency paths: " + std::to_string(ports) + " ports give " + std::to_string(ports * ports) +
+                     " port pairs, about " + size_text(bytes) + " for their distances alone; " + size_text(budget) +
+                     " of the limit of " + size_text(memory_limit()) + " are free");
+}
 
 void append_source_pairs(truua& u, const tport_graph& g, std::int32_t s, const std::vector<std::uint32_t>& cells) {
   const tid from = g.id(s);

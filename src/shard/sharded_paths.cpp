@@ -23,9 +23,6 @@
 
 namespace {
 
-// Bytes the model takes per pair of ports (a DELTA entry with its share of
-// I and II), as the search on one machine counts them.
-constexpr std::uint64_t kPairBytes = 16;
 constexpr int kLimitCode = 4;
 constexpr int kOtherCode = 2;
 
@@ -165,12 +162,7 @@ class tlead {
     try {
       budget_ = free_bytes();
       fixed_ = static_cast<std::uint64_t>(n_) * static_cast<std::uint64_t>(n_) * kPairBytes;
-      if (fixed_ > budget_) {
-        throw tlimit_error("transparency paths: " + std::to_string(n_) + " ports give " +
-                           std::to_string(static_cast<std::uint64_t>(n_) * static_cast<std::uint64_t>(n_)) +
-                           " port pairs, about " + size_text(fixed_) + " for their distances alone; " +
-                           size_text(budget_) + " of the limit of " + size_text(memory_limit()) + " are free");
-      }
+      check_distances_fit(static_cast<std::uint64_t>(n_), fixed_, budget_);
       u_.paths_elsewhere.emplace();
       tsearcher searcher(u_, g_);
       for (auto r = claims.next(); r.first < r.last && !failed_; r = claims.next()) {
